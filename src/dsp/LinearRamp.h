@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+
+namespace plumo {
+
+// Block divisors of the ramps, as the float nearest to 1/N.
+inline constexpr float kRampFactor384 = 0.0026041667f;
+inline constexpr float kRampFactor960 = 0.0010416667f;
+
+// Block-wise smoothed value. At each block start the per-frame step is
+// (target - current)/N less one unit in the last place, so a block of n frames
+// covers n/N of the remaining distance; a frame that passes the target is
+// clamped to it.
+struct LinearRamp
+{
+    float current = 0.0f;
+    float step = 0.0f;
+    float targetCopy = 0.0f;
+    bool falling = false;
+
+    void StartBlock(float target, float factor) noexcept
+    {
+        const float c = current;
+        const float d = (target - c) * factor;
+        const float e = std::fmax(std::fabs(c), std::fabs(target));
+        const float u = std::nextafter(e, std::numeric_limits<float>::infinity()) - e;
+        const float m = std::fmax(std::fabs(d) - u, 0.0f);
+        step = d < 0.0f ? -m : m;
+        falling = std::signbit(step);
+        targetCopy = target;
+        if (c + step == c)
+        {
+            current = target;
+            step = 0.0f;
+        }
+    }
+
+    float Next() noexcept
+    {
+        float v = current + step;
+        if (falling ? v < targetCopy : v > targetCopy)
+            v = targetCopy;
+        current = v;
+        return v;
+    }
+
+    bool RestsAt(float v) const noexcept { return current == v && step == 0.0f; }
+
+    void Snap(float target) noexcept
+    {
+        current = target;
+        step = 0.0f;
+        targetCopy = target;
+        falling = false;
+    }
+};
+
+// N ramps feeding a section whose coefficients are recomputed per frame by
+// onChange while any of them moves, and once more when they come to rest.
+template <std::size_t N>
+struct CoefficientRamp
+{
+    using Values = std::array<float, N>;
+
+    std::array<LinearRamp, N> ramps{};
+    bool settled = false;
+    std::function<void(const Values&)> onChange;
+
+    void StartBlock(const Values& targets, float factor = kRampFactor384) noexcept
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            ramps[i].StartBlock(targets[i], factor);
+    }
+
+    // Run once per frame, before the frame's signal computation.
+    void Tick()
+    {
+        bool atRest = true;
+        for (const auto& r : ramps)
+            atRest = atRest && std::fabs(r.current - r.targetCopy) < 1.1920929e-7f && r.step == 0.0f;
+        settled = settled && atRest;
+        if (settled)
+            return;
+        Values v;
+        for (std::size_t i = 0; i < N; ++i)
+            v[i] = ramps[i].Next();
+        if (onChange)
+            onChange(v);
+        settled = atRest;
+    }
+
+    void Snap(const Values& targets)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            ramps[i].Snap(targets[i]);
+        if (onChange)
+            onChange(targets);
+        settled = true;
+    }
+
+    Values Current() const noexcept
+    {
+        Values v;
+        for (std::size_t i = 0; i < N; ++i)
+            v[i] = ramps[i].current;
+        return v;
+    }
+};
+
+} // namespace plumo

@@ -1,0 +1,48 @@
+#include "DspTestSupport.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool gArmed = false;
+thread_local std::size_t gCount = 0;
+
+void* allocate(std::size_t size, std::size_t alignment)
+{
+    if (gArmed)
+        ++gCount;
+    if (size == 0)
+        size = 1;
+    void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size)
+                                                      : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+namespace plumo::test {
+void AllocationCounter::arm()
+{
+    gCount = 0;
+    gArmed = true;
+}
+std::size_t AllocationCounter::disarm()
+{
+    gArmed = false;
+    return gCount;
+}
+} // namespace plumo::test
+
+void* operator new(std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }

@@ -1,0 +1,50 @@
+#pragma once
+
+// Shared helpers of the DSP tests: denormals off as the processor does, an
+// allocation counter that can be armed around audio-thread code, and frame
+// buffers.
+
+#include "AlignedAllocator.h"
+#include "Float32x2.h"
+
+#include <cstddef>
+#include <vector>
+#include <xmmintrin.h>
+#include <pmmintrin.h>
+
+namespace plumo::test {
+
+class ScopedNoDenormals
+{
+public:
+    ScopedNoDenormals() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | 0x8040); } // FTZ | DAZ
+    ~ScopedNoDenormals() { _mm_setcsr(mSaved); }
+
+private:
+    unsigned mSaved;
+};
+
+// Counts operator new calls made on this thread while armed.
+struct AllocationCounter
+{
+    static void arm();
+    static std::size_t disarm(); // returns the allocations counted since arm()
+};
+
+class ScopedAllocationCheck
+{
+public:
+    ScopedAllocationCheck() { AllocationCounter::arm(); }
+    ~ScopedAllocationCheck() { if (!mDone) AllocationCounter::disarm(); }
+    std::size_t count() { mDone = true; return AllocationCounter::disarm(); }
+
+private:
+    bool mDone = false;
+};
+
+inline FrameBuffer makeFrames(std::size_t n, float left = 0.0f, float right = 0.0f)
+{
+    return FrameBuffer(n, float32x2_k(left, right));
+}
+
+} // namespace plumo::test
