@@ -1,0 +1,68 @@
+"""Shared helpers of the drive pedal checks: run a render program into a
+temporary folder, read its float arrays, and measure responses."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+FS = 96000.0
+
+
+class Rendered:
+    def __init__(self, program):
+        self.dir = tempfile.mkdtemp(prefix="acc_")
+        exe = os.path.join(sys.argv[1], program)
+        subprocess.run([exe, self.dir], check=True)
+
+    def __call__(self, name):
+        return np.fromfile(os.path.join(self.dir, name + ".f32"), dtype=np.float32).astype(np.float64)
+
+
+def response(h, f, scale=1.0):
+    """Complex frequency response at f (Hz) of the impulse response h."""
+    n = np.arange(len(h))
+    return np.sum(h * np.exp(-2j * np.pi * f * n / FS)) / scale
+
+
+def db(x):
+    return 20.0 * np.log10(np.abs(x))
+
+
+def thd(y, f0):
+    """Total harmonic distortion of the last whole second of y (f0 in whole Hz):
+    root-sum-square of harmonics 2..40 over the fundamental."""
+    seg = y[-int(FS):] * np.hanning(int(FS))
+    spec = np.abs(np.fft.rfft(seg))
+    def amp(k):
+        b = int(k * f0)
+        return np.sqrt(np.sum(spec[b - 2:b + 3] ** 2))
+    return np.sqrt(sum(amp(k) ** 2 for k in range(2, 41))) / amp(1)
+
+
+def rms(y):
+    return float(np.sqrt(np.mean(y[-int(FS):] ** 2)))
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def near(self, what, value, expected, tol):
+        ok = abs(value - expected) <= tol
+        print(f"{'ok  ' if ok else 'FAIL'} {what}: {value:.5g} (expected {expected:.5g} +- {tol:g})")
+        if not ok:
+            self.failures.append(what)
+
+    def true(self, what, cond, detail=""):
+        print(f"{'ok  ' if cond else 'FAIL'} {what} {detail}")
+        if not cond:
+            self.failures.append(what)
+
+    def finish(self):
+        if self.failures:
+            print("failed:", ", ".join(self.failures))
+            sys.exit(1)
+        print("all checks passed")
