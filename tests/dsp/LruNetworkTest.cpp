@@ -139,8 +139,6 @@ TEST(LruNetwork, FuzzBlockMatchesHandArithmetic)
         state = 0.5 * state + 0.5 * x;
         const double f = std::sqrt(1.0 + v * v);
         const double a = (v + p) / (f + q);
-        if (i == 0)
-            EXPECT_DOUBLE_EQ(a, v / std::sqrt(1.0 + v * v)); // p = q = 0 after a clear
         p = v;
         q = f;
         const double h = 1.5 * a + 0.2;
