@@ -66,3 +66,29 @@ class Checks:
             print("failed:", ", ".join(self.failures))
             sys.exit(1)
         print("all checks passed")
+
+
+def input_low_pass(x):
+    """The fixed fourth-order 22 kHz input low-pass of the drive pedals, from
+    its two published sections."""
+    from scipy.signal import lfilter
+    for b0, b1, a1n, a2n in ((0.226901069, 0.453802139, 0.136250362, -0.0438546203),
+                             (0.315161586, 0.630323172, 0.189249367, -0.44989574)):
+        x = lfilter([b0, b1, b0], [1.0, -a1n, -a2n], x)
+    return x
+
+
+def dc_blocker(x, corner=7.0):
+    """Bilinear one-pole high-pass with the given corner."""
+    from scipy.signal import lfilter
+    w = 2.0 * np.pi * corner / FS
+    p = np.cos(w) / (1.0 + np.sin(w))
+    k = 0.5 * p + 0.5
+    return lfilter([k, -k], [1.0, -p], x)
+
+
+def fundamental(y, f0):
+    """Amplitude of the whole-hertz component f0 over the last whole second."""
+    seg = y[-int(FS):]
+    n = np.arange(len(seg))
+    return 2.0 * abs(np.sum(seg * np.exp(-2j * np.pi * f0 * n / FS))) / len(seg)
