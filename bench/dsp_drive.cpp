@@ -2,6 +2,8 @@
 
 #include "AlignedAllocator.h"
 #include "pedals/Brashford.h"
+#include "pedals/Grindel.h"
+#include "pedals/Scorra.h"
 
 #include <array>
 #include <cmath>
@@ -37,3 +39,15 @@ void runDrivePedal(benchmark::State& state, unsigned channels)
 
 static void BM_Brashford(benchmark::State& state) { runDrivePedal<Brashford>(state, 2); }
 BENCHMARK(BM_Brashford);
+
+static void BM_Scorra(benchmark::State& state) { runDrivePedal<Scorra>(state, 2); }
+BENCHMARK(BM_Scorra);
+
+static void BM_ScorraMono(benchmark::State& state) { runDrivePedal<Scorra>(state, 1); }
+BENCHMARK(BM_ScorraMono);
+
+static void BM_Grindel(benchmark::State& state) { runDrivePedal<Grindel>(state, 2); }
+BENCHMARK(BM_Grindel);
+
+static void BM_GrindelMono(benchmark::State& state) { runDrivePedal<Grindel>(state, 1); }
+BENCHMARK(BM_GrindelMono);
