@@ -6,6 +6,7 @@
 #include "pedals/Brashford.h"
 
 #include <array>
+#include <cmath>
 
 using namespace plumo;
 using namespace plumo::acc;
@@ -58,6 +59,15 @@ int main(int argc, char** argv)
             x.push_back(3.9f + 0.2f * float(i) / 96000.0f);
         for (int i = 0; i < 96000; ++i)
             x.push_back(-3.9f - 0.2f * float(i) / 96000.0f);
+        // Steps of four units in the last place through the rail: differences
+        // just above the 1e-6 threshold.
+        float v = 4.49f;
+        for (int i = 0; i < 20000; ++i)
+        {
+            x.push_back(v);
+            for (int k = 0; k < 4; ++k)
+                v = std::nextafter(v, 10.0f);
+        }
         writeFloats(dir, "railclip_in", x);
         writeFloats(dir, "railclip_out", runSection(c, x));
     }

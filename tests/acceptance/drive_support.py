@@ -1,7 +1,9 @@
 """Shared helpers of the drive pedal checks: run a render program into a
 temporary folder, read its float arrays, and measure responses."""
 
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,6 +16,7 @@ FS = 96000.0
 class Rendered:
     def __init__(self, program):
         self.dir = tempfile.mkdtemp(prefix="acc_")
+        atexit.register(shutil.rmtree, self.dir, True)
         exe = os.path.join(sys.argv[1], program)
         subprocess.run([exe, self.dir], check=True)
 

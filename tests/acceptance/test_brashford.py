@@ -36,8 +36,8 @@ c.true("coupling blocks DC", db(response(h, 0.0)) < -40.0, f"({db(response(h, 0.
 worst = max(abs(db(response(h, f))) for f in (10, 20, 55, 200, 1000, 5000, 20000, 40000))
 c.true("coupling flat from 10 Hz", worst <= 0.05, f"(worst {worst:.3f} dB)")
 
-# Rail clipper: never beyond +-4.5 for a 4.65 sine at 41 Hz and slow ramps
-# through 3.9..4.1, and equal to the clip of the input where it moves slowly.
+# Rail clipper: never beyond +-4.5 for a 4.65 sine at 41 Hz, slow ramps
+# through 3.9..4.1 and steps of a few units in the last place through 4.5, and equal to the clip of the input where it moves slowly.
 x, y = r("railclip_in"), r("railclip_out")
 c.true("rail clipper bound", np.max(np.abs(y)) <= 4.5, f"(max {np.max(np.abs(y)):.9f})")
 mid = np.abs(np.diff(x, prepend=0.0)) < 1e-3
