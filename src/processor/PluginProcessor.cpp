@@ -9,26 +9,16 @@ PluginProcessor::PluginProcessor()
                                .withInput("Input", juce::AudioChannelSet::mono(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
-    mPreamp.SetParameter(1, 1.0f);
-    for (auto& slot : mBoard.slots)
-        slot.SetParameter(1, 1.0f);
 }
 
 PluginProcessor::~PluginProcessor() = default;
 
 void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    const auto block = static_cast<unsigned>(std::max(samplesPerBlock, 1));
-    mFrames.assign(block, float32x2_k{});
-    mScratch.assign(block, float32x2_k{});
-    mBoard.Prepare(static_cast<float>(sampleRate), block);
-    mPreamp.Prepare(static_cast<float>(sampleRate), block);
-    for (auto& slot : mBoard.slots)
-        slot.ClearActive();
-    mPreamp.ClearActive();
+    mDsp.prepareToPlay(sampleRate, samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
 }
 
-void PluginProcessor::releaseResources() {}
+void PluginProcessor::releaseResources() { mDsp.releaseResources(); }
 
 bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -42,23 +32,12 @@ bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int n = std::min(buffer.getNumSamples(), static_cast<int>(mFrames.size()));
-    const int inChannels = getTotalNumInputChannels();
-    const unsigned channels = inChannels > 1 ? 2u : 1u;
-    for (int i = 0; i < n; ++i)
-        mFrames[static_cast<std::size_t>(i)] =
-            float32x2_k(buffer.getSample(0, i), channels > 1 ? buffer.getSample(1, i) : 0.0f);
-
-    for (auto& slot : mBoard.slots)
-    {
-        slot.Process(mFrames.data(), mScratch.data(), mFrames.data(), static_cast<unsigned>(n), channels);
-        std::swap(mFrames, mScratch);
-    }
-    mPreamp.Process(mFrames.data(), mScratch.data(), static_cast<unsigned>(n), channels);
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < n; ++i)
-            buffer.setSample(c, i, mScratch[static_cast<std::size_t>(i)][channels > 1 ? std::min(c, 1) : 0]);
+    const auto n = static_cast<std::size_t>(
+        std::min<int>(buffer.getNumSamples(), static_cast<int>(mDsp.getInternalBlockSize())));
+    // The input arrays are the first channels of the buffer; the DSP writes the
+    // outputs after it has read them.
+    mDsp.processReplacing(buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), n,
+                          buffer.getNumChannels());
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }

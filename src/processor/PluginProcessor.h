@@ -1,16 +1,13 @@
 #pragma once
 
-#include "AlignedAllocator.h"
-#include "Preamp.h"
-#include "StompBoxes.h"
+#include "DspProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace plumo::quillon_plugin {
 
-// The audio processor the standalone window hosts. For now it runs the pedal
-// board and the amplifier stage directly at the device rate and shows JUCE's
-// generic editor.
+// The audio processor the standalone window hosts. For now it runs the DSP
+// host directly at the device rate and shows JUCE's generic editor.
 class PluginProcessor : public juce::AudioProcessor
 {
 public:
@@ -41,9 +38,7 @@ public:
     void setStateInformation(const void*, int) override {}
 
 private:
-    StompBoxes mBoard;
-    Preamp mPreamp;
-    FrameBuffer mFrames, mScratch;
+    DspProcessor mDsp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
