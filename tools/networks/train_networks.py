@@ -27,6 +27,7 @@ import netdef  # noqa: E402
 import signals  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DATA_DIR = os.path.join(ROOT, "src", "dsp", "data")
 SEG = 4096
 WARMUP = 512
 
@@ -214,16 +215,19 @@ def loss_fn(y, ref):
 def write_reference(name, net, x, cond, y):
     path = os.path.join(ROOT, "tests", "dsp", "data", name + "Reference.h")
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    fmt = lambda a: ",\n".join("    " + ", ".join("%.9g" % v for v in a[i:i + 6]) for i in range(0, len(a), 6))
+    def fmt(a, suffix):
+        items = ["%.17g" % v if suffix == "" else "%.9g" % v for v in a]
+        items = [t + ("" if any(ch in t for ch in ".e") else ".0") + suffix for t in items]
+        return ",\n".join("    " + ", ".join(items[i:i + 6]) for i in range(0, len(items), 6))
     with open(path, "w") as f:
         f.write("#pragma once\n\n// Input and output of the network's forward pass in the training program\n"
                 "// (double precision, on the committed weights). Written by\n"
                 "// tools/networks/train_networks.py; do not edit by hand.\n\n")
         f.write("namespace plumo::test::%sReference {\n\n" % name)
-        f.write("inline constexpr float kConditioning = %.9gf;\n" % cond)
+        f.write("inline constexpr float kConditioning = %s;\n" % fmt([np.float32(cond)], "f").strip())
         f.write("inline constexpr int kFrames = %d;\n" % len(x))
-        f.write("inline constexpr float kInput[%d] = {\n%s\n};\n" % (len(x), fmt(np.asarray(x, np.float32))))
-        f.write("inline constexpr double kOutput[%d] = {\n%s\n};\n" % (len(y), fmt(np.asarray(y, np.float64))))
+        f.write("inline constexpr float kInput[%d] = {\n%s\n};\n" % (len(x), fmt(np.asarray(x, np.float32), "f")))
+        f.write("inline constexpr double kOutput[%d] = {\n%s\n};\n" % (len(y), fmt(np.asarray(y, np.float64), "")))
         f.write("\n} // namespace plumo::test::%sReference\n" % name)
 
 
@@ -258,35 +262,50 @@ def train(name, steps):
     for b in net["blocks"]:
         b["lam"] = np.clip(b["lam"], np.float32(netdef.NETWORKS[name]["lam_range"][0]),
                            np.float32(netdef.NETWORKS[name]["lam_range"][1]))
-    netdef.export_cpp(name, net, os.path.join(ROOT, "src", "dsp", "data"), "tools/networks/train_networks.py")
-    np.savez(os.path.join(ROOT, "build", name + ".npz"), xte=xte, cte=cte, yte=yte)
+    netdef.export_cpp(name, net, DATA_DIR, "tools/networks/train_networks.py")
+    evaluate(name, net, xte, cte, yte, kte)
 
-    # Held-out error on the exported single-precision weights.
+
+def evaluate(name, net, xte, cte, yte, kte):
+    """Held-out error on the exported single-precision weights (double-precision
+    forward pass) and the forward-pass check data for the C++ tests."""
+    cfg = SETUP[name]
+    variant = netdef.NETWORKS[name]["variant"]
     w64 = to_torch64(net)
     with torch.no_grad():
         yhat = forward(w64, variant, torch.tensor(xte), torch.tensor(cte), cfg["in_scale"], cfg["out_scale"]).numpy()
-    print("%s held-out error-to-signal ratio:" % name)
+    print("%s held-out error-to-signal ratio (%d segments of %d frames, DC removed):" % (name, len(xte), SEG))
     for knob in cfg["knobs"]:
         sel = np.isnan(kte) if knob is None else kte == knob
         label = "all" if knob is None else "knob %.2f" % knob
         print("  %s: %.4f" % (label, esr(yhat[sel], yte[sel])))
     print("  overall: %.4f" % esr(yhat, yte), flush=True)
 
-    # Forward-pass check data: the first 600 frames of a held-out segment at
-    # the middle knob setting.
-    i = len(xte) // 2
-    write_reference(name, net, xte[i, :600], float(cte[i]), yhat[i, :600])
+    # Forward-pass check data: the first 2048 frames of the held-out segment at
+    # the middle knob setting with the most signal in them.
+    mid = cfg["knobs"][len(cfg["knobs"]) // 2]
+    cand = np.flatnonzero(np.isnan(kte) if mid is None else kte == mid)
+    i = cand[np.argmax(np.sum(xte[cand, :2048] ** 2, axis=1))]
+    write_reference(name, net, xte[i, :2048], float(cte[i]), yhat[i, :2048])
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*", default=list(SETUP))
     ap.add_argument("--steps", type=int, default=None)
+    ap.add_argument("--evaluate", action="store_true",
+                    help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
     torch.set_num_threads(1)
     torch.use_deterministic_algorithms(True)
     for name in args.names:
-        train(name, SETUP[name]["steps"] if args.steps is None else args.steps)
+        if args.evaluate:
+            rng = np.random.default_rng(SETUP[name]["seed"])
+            render(name, rng, SETUP[name]["train"])  # the same draws as in training
+            xte, cte, yte, kte = render(name, rng, SETUP[name]["test"])
+            evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
+        else:
+            train(name, SETUP[name]["steps"] if args.steps is None else args.steps)
 
 
 if __name__ == "__main__":
