@@ -6,9 +6,13 @@
 #include "data/GrindelModel.h"
 #include "data/ScorraSaturationModel.h"
 #include "data/WN380Model.h"
+#include "data/GrindelModelReference.h"
+#include "data/ScorraSaturationModelReference.h"
+#include "data/WN380ModelReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -281,6 +285,37 @@ TEST(LruNetwork, WeightSetsKeepFixedEntriesAndStableDecays)
     EXPECT_EQ(GrindelModel::lru_block_0_data::bB[0], -0.53048086f);
     EXPECT_EQ(WN380Model::w_in[0], -0.9309268f);
     EXPECT_EQ(WN380Model::w_in[3], -0.921702325f);
+}
+
+// The committed weight sets run through the training program's forward pass
+// (double precision over whole sequences) give the same output as the
+// per-frame single-precision blocks here.
+TEST(LruNetwork, MatchesTrainingForwardPass)
+{
+    auto check = [](auto&& step, const float* in, const double* expected, int n, const char* what) {
+        double peak = 0.0, worst = 0.0;
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(expected[i]));
+        for (int i = 0; i < n; ++i)
+            worst = std::max(worst, std::fabs(double(step(in[i])) - expected[i]));
+        EXPECT_LT(worst, 1e-4 * peak + 1e-6) << what << ": largest difference " << worst << ", peak " << peak;
+    };
+    {
+        namespace R = test::ScorraSaturationModelReference;
+        ScorraLRUBlocks net;
+        check([&](float x) { return net.Process(x, R::kConditioning); }, R::kInput, R::kOutput, R::kFrames, "overdrive");
+    }
+    {
+        namespace R = test::GrindelModelReference;
+        GrindelLRUBlocks net;
+        net.UpdateParameters(R::kConditioning);
+        check([&](float x) { return net.Process(x); }, R::kInput, R::kOutput, R::kFrames, "fuzz");
+    }
+    {
+        namespace R = test::WN380ModelReference;
+        WN380LRUBlocks net;
+        check([&](float x) { return net.Process(x); }, R::kInput, R::kOutput, R::kFrames, "amplifier");
+    }
 }
 
 } // namespace

@@ -238,3 +238,40 @@ def export_cpp(name, net, out_dir, origin):
         f.write("\n".join(head))
     with open(os.path.join(out_dir, name + ".cpp"), "w") as f:
         f.write("\n".join(body))
+
+
+def load_cpp(name, data_dir):
+    """Reads a weight set back from its generated source file."""
+    import re
+    cfg = NETWORKS[name]
+    F, N, variant = cfg["F"], cfg["N"], cfg["variant"]
+    text = open(os.path.join(data_dir, name + ".cpp")).read()
+    arrays = {}
+    scope = None
+    for m in re.finditer(r"namespace (lru_block_\d_data) \{|const float (\w+)\[(\d+)\] = \{([^}]*)\};", text):
+        if m.group(1):
+            scope = int(m.group(1)[10])
+            continue
+        vals = np.array([float(v.rstrip("f")) for v in m.group(4).replace("\n", " ").split(",") if v.strip()],
+                        dtype=np.float32)
+        arrays[(scope, m.group(2)) if m.group(2) not in ("w_in", "w_out") else m.group(2)] = vals
+    net = {"w_in": arrays["w_in"], "w_out": arrays["w_out"], "blocks": []}
+    for k in range(BLOCKS):
+        a = lambda n: arrays[(k, n)]
+        b = {"B": a("b_matrix").reshape((N, F), order="F"), "C": a("c_matrix").reshape((F, N), order="F"),
+             "delta": a("direct_vector")}
+        if variant == "fuzz":
+            b["lam"], b["gam"] = a("a_diag_matrix"), a("norm_vector")
+        else:
+            b["lam"], b["gam"] = a("decay_vector"), a("gain_vector")
+        if variant == "amp":
+            for t, (wn, bn) in (("mlp_0", ("W0", "b0")), ("mlp_1", ("W1", "b1"))):
+                b[wn] = a(t)[: F * F].reshape((F, F), order="F")
+                b[bn] = a(t)[F * F:]
+        else:
+            b["W"] = a("tanh_to_output")[: F * F].reshape((F, F), order="F")
+            b["c"] = a("tanh_to_output")[F * F:]
+            for v in vector_names(variant):
+                b[v] = a(v)
+        net["blocks"].append(b)
+    return net

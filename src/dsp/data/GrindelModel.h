@@ -1,7 +1,7 @@
 #pragma once
 
 // Weight set of a recurrent circuit network (12 features, 64 states per block).
-// Written by tools/networks/train_networks.py (initial values); do not edit by hand.
+// Written by tools/networks/train_networks.py; do not edit by hand.
 
 #include "../LruNetworkTables.h"
 
