@@ -64,6 +64,14 @@ class Checks:
         if not cond:
             self.failures.append(what)
 
+    def silent(self, what, tail):
+        """Silence as heard: no AC content left (below -120 dB) and at most a
+        -80 dB DC residue. A single-precision DC blocker fed the constant that
+        a network gives for a silent input settles at a rounding floor of about
+        1e-4 of that constant instead of at exactly 0."""
+        ac, dc = float(np.std(tail)), float(abs(np.mean(tail)))
+        self.true(what, ac < 1e-6 and dc < 1e-4, f"(AC {ac:.1e}, DC {dc:.1e})")
+
     def finish(self):
         if self.failures:
             print("failed:", ", ".join(self.failures))

@@ -46,9 +46,7 @@ c.true("rail clipper follows the clip on slow inputs",
 c.true("pedal output bound at full drive, huge input", np.max(np.abs(r("pedal_huge"))) <= 4.5)
 
 # Silence after one second of loud tone: gone after the transients.
-tail = r("pedal_then_silence")
-c.true("silence in gives silence out", np.max(np.abs(tail[-48000:])) < 1e-6,
-       f"(last 0.5 s peak {np.max(np.abs(tail[-48000:])):.2e})")
+c.silent("silence in gives silence out", r("pedal_then_silence")[-48000:])
 
 # As heard: harmonic content rises with Gain on a 55 Hz tone.
 thds = [thd(r(f"pedal_gain{g:g}"), 55) for g in (0.0, 0.25, 0.5, 0.75, 1.0)]

@@ -25,8 +25,7 @@ c.near("blend 0 dry gain at 1 kHz", rms(y) / rms(x), 1.875, 0.005)
 
 # Silence after a loud tone.
 tail = r("pedal_then_silence")[-48000:]
-c.true("silence in gives silence out", np.max(np.abs(tail)) < 1e-5 and np.std(tail) < 1e-6,
-       f"(peak {np.max(np.abs(tail)):.2e}, AC {np.std(tail):.1e})")
+c.silent("silence in gives silence out", tail)
 
 # Mono: lane 1 skips only the network. With Tone 0.5 (flat x0.5), Fuzz 1
 # (pre-gain 1), Blend 1 and Level 0.5 it is the shaped input x -0.6966198 x 0.5 x 0.75.

@@ -49,11 +49,9 @@ for pos, passband in ((0.0, 0.0001), (0.5, 0.909), (1.0, 20.0)):
     c.true(f"level {pos:g} inverts", response(h, 1000.0).real < 0)
     c.true(f"level {pos:g} blocks DC", abs(response(h, 0.0)) < 0.01 * passband)
 
-# Silence after a loud tone: no AC left after the transients and no more than
-# a -100 dB rounding residue of DC.
+# Silence after a loud tone.
 tail = r("pedal_then_silence")[-48000:]
-c.true("silence in gives silence out", np.max(np.abs(tail)) < 1e-5 and np.std(tail) < 1e-6,
-       f"(peak {np.max(np.abs(tail)):.2e})")
+c.silent("silence in gives silence out", tail)
 
 # Mono: lane 1 is the low-passed, DC-blocked input, undriven.
 x, y = r("mono_in"), r("mono_lane1")
