@@ -2,6 +2,7 @@
 //   acc_octave coefficients          prints the filter-bank table, one value a line
 //   acc_octave subtavo FILE          100 Hz sine through the octave-down voice
 //   acc_octave deluxe-down FILE      100 Hz sine through the deluxe down voice
+//   acc_octave deluxe-square FILE    the same with Down Mode on
 //   acc_octave deluxe-up FILE        220 Hz sine through the deluxe up voice
 // Audio files are raw little-endian float32, lane 0, at 96 kHz.
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     }
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: acc_octave coefficients | subtavo FILE | deluxe-down FILE | deluxe-up FILE\n");
+        std::fprintf(stderr, "usage: acc_octave coefficients | subtavo|deluxe-down|deluxe-square|deluxe-up FILE\n");
         return 2;
     }
     const char* mode = argv[1];
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     // Clean Level, Clean Filter, Down On, Down Level, Down Filter, Down Mode, Up On, Up Level, Up Filter
     if (std::strcmp(mode, "deluxe-down") == 0)
         return write(argv[2], render<SubtavoDeluxe>({ 0.0f, 0.5f, 1.0f, 0.125f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f },
+                                                    100.0, 0.5f, 2.0));
+    if (std::strcmp(mode, "deluxe-square") == 0)
+        return write(argv[2], render<SubtavoDeluxe>({ 0.0f, 0.5f, 1.0f, 0.125f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f },
                                                     100.0, 0.5f, 2.0));
     if (std::strcmp(mode, "deluxe-up") == 0)
         return write(argv[2], render<SubtavoDeluxe>({ 0.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.0f, 1.0f, 0.5f, 1.0f },

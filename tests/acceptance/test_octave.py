@@ -139,6 +139,7 @@ def main():
     check_table(exe)
     check_pitch(exe, "subtavo", 50.0, 100.0)
     check_pitch(exe, "deluxe-down", 50.0, 100.0)
+    check_pitch(exe, "deluxe-square", 50.0, 100.0)
     check_pitch(exe, "deluxe-up", 440.0, 220.0)
     if failures:
         print(f"{len(failures)} check(s) failed")
