@@ -55,7 +55,7 @@ private:
     std::uint16_t mBandBegin = 0;
     std::uint16_t mBandEnd = kBands;
     std::atomic<float> mFilterHz{ 5000.0f };
-    std::atomic<float> mFilterGain{ 0.0f };
+    std::atomic<float> mFilterGain{ 0.33945426f }; // tan(5000 pi / 48000)
     float mFilterDamping = 2.5f;
     std::atomic<float> mOn{ 1.0f };
     std::atomic<float> mLevel{ 1.0f };
