@@ -88,6 +88,28 @@ TEST(PitchShifter, BandsAround220HzLockToTheirPeriod)
     }
 }
 
+TEST(PitchShifter, LowBandsLockOneCrossingSooner)
+{
+    // A band locks on its third consistent crossing, or its second when the
+    // period exceeds 300 bank samples (below 80 Hz). After a clear the onset
+    // crossing and the first full period only seed the period.
+    struct Case { unsigned band; double hz; int crossingsToLock; };
+    for (const Case c : { Case{ 0, 61.37, 2 + 2 }, Case{ 6, 222.39, 2 + 3 }, Case{ 20, 1416.06, 2 + 3 } })
+    {
+        FilterChannel band;
+        band.Init(&FilterBankCoefficients24[6 * c.band], 0.0f);
+        int crossings = 0;
+        for (int i = 0; i < 24000 && band.activePeriod == 0.0f; ++i)
+        {
+            band.ProcessSample(static_cast<float>(std::sin(2.0 * M_PI * c.hz * i / 24000.0)));
+            if (band.sinceCrossing == 0)
+                ++crossings;
+        }
+        EXPECT_EQ(crossings, c.crossingsToLock) << "band " << c.band;
+        EXPECT_NEAR(band.activePeriod, 24000.0 / c.hz, 0.02 * 24000.0 / c.hz) << "band " << c.band;
+    }
+}
+
 TEST(PitchShifter, KnobLaws)
 {
     struct Case { float filter; float hz; float level; float gain; };
