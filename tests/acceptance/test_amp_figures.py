@@ -33,7 +33,7 @@ def load(folder):
 
 
 def clip_average(t0, t1):
-    """Mean of the hard clip at +-15 over [t0, t1], integrated piece by piece."""
+    """Mean of the hard clip at +-15 over [t0, t1], integrated segment by segment."""
     def integral(t):  # integral of clip from 0 to t
         a = abs(t)
         return 0.5 * t * t if a <= 15 else 15 * a - 112.5
