@@ -36,6 +36,7 @@ void OstrelPreFilterNL::UpdateCoefficients(float p, float q) noexcept
     bx = T17 / T12;
     bv = G0 * Gb / T12;
     b2 = T9 / T12;
+    vGain = -kOpenLoop / (1.0f + kOpenLoop * av);
 }
 
 OstrelPreFilterNL::Pots::Values OstrelPreFilterNL::Targets() const noexcept
@@ -55,16 +56,14 @@ void OstrelPreFilterNL::Process(float32x2_k* buffer, std::uint64_t n, unsigned c
 {
     pots.StartBlock(Targets());
     const unsigned active = std::min(channels, 2u);
-    const float openLoop = 1e6f;
     for (std::uint64_t i = 0; i < n; ++i)
     {
         pots.Tick();
-        const float vScale = -openLoop / (1.0f + openLoop * av);
         for (unsigned c = 0; c < active; ++c)
         {
             const float x = buffer[i][c];
             const float u = ax * x + a1 * s1[c] + a2 * s2[c];
-            const float v = std::clamp(vScale * u, -15.0f, 15.0f);
+            const float v = std::clamp(vGain * u, -15.0f, 15.0f);
             s1[c] = 2.0f * k0 * (u - v + av * v) - s1[c];
             s2[c] = 2.0f * k1 * (bx * x + bv * v + b2 * s2[c]) - s2[c];
             buffer[i][c] = v;

@@ -25,7 +25,10 @@ public:
     std::atomic<float> pTarget{ 1.0f };
     std::atomic<float> qTarget{ 0.5f };
     float k0 = 0.0f, k1 = 0.0f;
+    static constexpr float kOpenLoop = 1e6f;
+
     float ax = 0.0f, av = 0.0f, a1 = 0.0f, a2 = 0.0f, bx = 0.0f, bv = 0.0f, b2 = 0.0f;
+    float vGain = 0.0f; // op-amp output per unit of u, before the rails
     float s1[2] = { 0.0f, 0.0f };
     float s2[2] = { 0.0f, 0.0f };
     Pots pots;

@@ -116,8 +116,7 @@ void QVPreamp::MemoryClear()
 
 void QVPreamp::ProcessGain_(float32x2_k* buf, unsigned n) noexcept
 {
-    // Inverting stage, -Rin/Rf at low frequencies, with a capacitor across
-    // the input branch.
+    // Inverting stage: -Rin/Rf at low frequencies, one capacitor.
     mGainRamp.StartBlock(mGainTarget.load(kRelaxed), kRampFactor384);
     float lastG = -1.0f, w = 0.0f, inv = 0.0f, wf = 0.0f, gain = 0.0f;
     float32x2_k s = mGainState;
