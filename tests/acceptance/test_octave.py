@@ -104,18 +104,18 @@ def check_table(exe):
 def pitch(x):
     """FFT peak and autocorrelation period of a steady tone."""
     w = np.hanning(len(x))
-    spec = abs(np.fft.rfft(x * w, 8 * len(x)))
+    spectrum = abs(np.fft.rfft(x * w, 8 * len(x)))
     freqs = np.fft.rfftfreq(8 * len(x), 1 / RATE)
-    peak = freqs[np.argmax(spec)]
+    peak = freqs[np.argmax(spectrum)]
     x = x - x.mean()
     ac = np.fft.irfft(abs(np.fft.rfft(x, 2 * len(x))) ** 2)[:len(x) // 2]
     lo = int(np.argmax(ac < 0))  # past the central lobe
     lag = lo + int(np.argmax(ac[lo:int(RATE / 30)]))
-    return peak, RATE / lag, spec, freqs
+    return peak, RATE / lag, spectrum, freqs
 
 
-def level_at(spec, freqs, f):
-    return spec[np.argmin(abs(freqs - f))]
+def level_at(spectrum, freqs, f):
+    return spectrum[np.argmin(abs(freqs - f))]
 
 
 def check_pitch(exe, mode, expected, source):
@@ -125,12 +125,12 @@ def check_pitch(exe, mode, expected, source):
         y = np.fromfile(path, dtype="<f4").astype(np.float64)
     check(np.all(np.isfinite(y)), f"{mode}: output not finite")
     steady = y[len(y) // 2:]
-    peak, ac_pitch, spec, freqs = pitch(steady)
+    peak, ac_pitch, spectrum, freqs = pitch(steady)
     print(f"{mode}: FFT peak {peak:.2f} Hz, autocorrelation {ac_pitch:.2f} Hz, rms {np.sqrt(np.mean(steady ** 2)):.3f}")
     check(abs(peak - expected) < 0.5, f"{mode}: FFT peak at {peak:.2f} Hz, expected {expected}")
     check(abs(ac_pitch - expected) < 0.02 * expected, f"{mode}: autocorrelation gives {ac_pitch:.2f} Hz")
     if source < expected:  # octave up: the source tone is well below the shifted one
-        ratio = level_at(spec, freqs, source) / level_at(spec, freqs, expected)
+        ratio = level_at(spectrum, freqs, source) / level_at(spectrum, freqs, expected)
         check(20 * np.log10(ratio) < -30, f"{mode}: {source} Hz only {20 * np.log10(ratio):.1f} dB down")
 
 
