@@ -4,6 +4,7 @@
 #include "DspTestSupport.h"
 #include "StompBox.h"
 #include "pedals/Dualvane.h"
+#include "pedals/DualvaneClipper.h"
 #include "pedals/DualvaneLaws.h"
 #include "pedals/DualvaneRcStage.h"
 #include "pedals/HVNCompressor.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -447,4 +449,53 @@ TEST(Dualvane, ThresholdAndVelocityLaws)
     EXPECT_NEAR(DualvaneSpace::upResistance(1.0f), 15.0f, 0.05f);
     EXPECT_NEAR(DualvaneSpace::downResistance(0.0f), 15.0f, 0.05f);
     EXPECT_NEAR(DualvaneSpace::downResistance(1.0f), 843.0f, 1.0f);
+}
+
+TEST(Dualvane, ClipperStaysWithinItsLevelAndHoldsAConstantInput)
+{
+    DualvaneSpace::Clipper clip;
+    // Constant input: the fallback branch gives the clamped value itself.
+    for (const float level : { 0.3f, -2.0f, 5.0f, -7.0f })
+    {
+        clip.Clear();
+        clip.Process(float32x2_k(level));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(clip.Process(float32x2_k(level))[0], std::clamp(level, -4.5f, 4.5f)) << level;
+    }
+
+    // Small steps near and beyond the clip level: the divided difference of
+    // the antiderivative, formed in single precision, would leave +-4.5 here.
+    clip.Clear();
+    float worst = 0.0f;
+    float y = 4.3f;
+    clip.Process(float32x2_k(y, -y));
+    for (int i = 0; y < 4.7f; ++i)
+    {
+        const float last = y;
+        for (int k = 0; k < 3 + i % 10; ++k) // steps of 1.4e-6 to 4.8e-6
+            y = std::nextafter(y, 10.0f);
+        const float32x2_k out = clip.Process(float32x2_k(y, -y));
+        worst = std::max({ worst, std::fabs(out[0]), std::fabs(out[1]) });
+        // Inside the level the output is the mean of this and the last input.
+        if (y < 4.49f)
+        {
+            ASSERT_NEAR(out[0], 0.5f * (y + last), 1e-6f);
+        }
+    }
+    EXPECT_GT(y, 4.5f);
+    EXPECT_LE(worst, 4.5f);
+
+    // Large swings: the average of the clip over the step, never beyond it.
+    clip.Clear();
+    const float swing[] = { 10.0f, -10.0f, 1.0f, 4.5f, -4.5f, 100.0f, 0.0f };
+    for (const float v : swing)
+    {
+        const float out = clip.Process(float32x2_k(v))[0];
+        EXPECT_LE(std::fabs(out), 4.5f) << v;
+    }
+    // From 0 to 9: the clip follows v up to 4.5 and stays there, so its mean
+    // over the step is (4.5^2/2 + 4.5 * 4.5) / 9 = 3.375.
+    clip.Clear();
+    clip.Process(float32x2_k(0.0f));
+    EXPECT_NEAR(clip.Process(float32x2_k(9.0f))[0], 3.375f, 1e-6f);
 }

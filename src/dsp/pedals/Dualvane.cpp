@@ -18,22 +18,6 @@ const std::vector<ParamDescription> DualvaneParamDescriptor = {
 
 namespace plumo {
 
-namespace {
-
-constexpr double kClip = 4.5;
-
-// Antiderivative of the hard clip at +-4.5.
-inline double clipAntiderivative(double v) noexcept
-{
-    if (v > kClip)
-        return kClip * v - 10.125;
-    if (v < -kClip)
-        return -kClip * v - 10.125;
-    return 0.5 * v * v;
-}
-
-} // namespace
-
 Dualvane::Dualvane(float* param) noexcept : StompBoxBase(param)
 {
     mBlendRamp.Snap(mParam[0]);
@@ -81,8 +65,7 @@ void Dualvane::MemoryClear()
     mUpPost.Clear();
     mOutS1 = mOutS2 = float32x2_k{};
     mEnvPeak = mEnvLevel = mEnvSmoothed = float32x2_k{};
-    mClipPrevIn = float32x2_k{};
-    mClipPrevF = float64x2_k{};
+    mClipper.Clear();
     mInDc.Clear();
     mSideDc.Clear();
     mOutDc.Clear();
@@ -171,21 +154,7 @@ void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2
             mOutS2[c] = -2.0f * c2 * r[c] - s2;
         }
 
-        const float32x2_k y = mOutDc.Process(r);
-        for (int c = 0; c < 2; ++c)
-        {
-            const double yd = y[c];
-            const double f = clipAntiderivative(yd);
-            const double d = yd - static_cast<double>(mClipPrevIn[c]);
-            double v;
-            if (std::fabs(d) >= 1e-6)
-                v = (f - mClipPrevF[c]) / d;
-            else
-                v = 0.5 * (static_cast<double>(mClipPrevIn[c]) + yd);
-            out[i][c] = static_cast<float>(std::clamp(v, -kClip, kClip));
-            mClipPrevIn[c] = y[c];
-            mClipPrevF[c] = f;
-        }
+        out[i] = mClipper.Process(mOutDc.Process(r));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "DualvaneClipper.h"
 #include "DualvaneFilterStage.h"
 #include "DualvaneRcStage.h"
 
@@ -60,10 +61,7 @@ private:
     float32x2_k mEnvPeak{};
     float32x2_k mEnvLevel{};
     float32x2_k mEnvSmoothed{};
-    // The clipper's antiderivative is kept in double: the divided difference
-    // of two nearby values needs it.
-    float32x2_k mClipPrevIn{};
-    float64x2_k mClipPrevF{};
+    DualvaneSpace::Clipper mClipper;
     DcBlocker mInDc;
     DcBlocker mSideDc;
     DcBlocker mOutDc;
