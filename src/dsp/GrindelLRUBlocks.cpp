@@ -41,6 +41,10 @@ void GrindelLRUBlocks::UpdateParameters(float s) noexcept
     }
 }
 
+// Built for the widest vectors the processor offers. Each output row keeps its
+// own summation order and no multiply-add is fused, so every variant gives the
+// same bits.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 float GrindelLRUBlocks::Process(float x) noexcept
 {
     const LruNetworkTables& w = *mWeights;

@@ -21,6 +21,10 @@ void ScorraLRUBlocks::Clear() noexcept
             v = 0.0f;
 }
 
+// Built for the widest vectors the processor offers. Each output row keeps its
+// own summation order and no multiply-add is fused, so every variant gives the
+// same bits.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 float ScorraLRUBlocks::Process(float x, float saturation) noexcept
 {
     constexpr int F = kFeatures;

@@ -21,6 +21,10 @@ void WN380LRUBlocks::Clear() noexcept
             v = 0.0f;
 }
 
+// Built for the widest vectors the processor offers. Each output row keeps its
+// own summation order and no multiply-add is fused, so every variant gives the
+// same bits.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 float WN380LRUBlocks::Process(float x) noexcept
 {
     const LruNetworkTables& w = *mWeights;

@@ -251,6 +251,19 @@ TEST(LruNetwork, ChannelsAreIndependentAndBitIdentical)
 // [0.0186, 0.9982], and the entries the model descriptions fix.
 TEST(LruNetwork, WeightSetsKeepFixedEntriesAndStableDecays)
 {
+    static_assert(sizeof(ScorraSaturationModel::lru_block_5_data::b_matrix) == 512);
+    static_assert(sizeof(ScorraSaturationModel::lru_block_5_data::c_matrix) == 512);
+    static_assert(sizeof(ScorraSaturationModel::lru_block_5_data::tanh_to_output) == 288);
+    static_assert(sizeof(GrindelModel::lru_block_5_data::a_diag_matrix) == 256);
+    static_assert(sizeof(GrindelModel::lru_block_5_data::norm_vector) == 256);
+    static_assert(sizeof(GrindelModel::lru_block_5_data::b_matrix) == 3072);
+    static_assert(sizeof(GrindelModel::lru_block_5_data::c_matrix) == 3072);
+    static_assert(sizeof(GrindelModel::lru_block_5_data::tanh_to_output) == 624);
+    static_assert(sizeof(WN380Model::lru_block_5_data::b_matrix) == 1536);
+    static_assert(sizeof(WN380Model::lru_block_5_data::c_matrix) == 1536);
+    static_assert(sizeof(WN380Model::lru_block_5_data::mlp_0) == 624);
+    static_assert(sizeof(WN380Model::lru_block_5_data::mlp_1) == 624);
+
     struct Case
     {
         const LruNetworkTables* t;
