@@ -38,10 +38,10 @@ def thd(y, f0):
     """Total harmonic distortion of the last whole second of y (f0 in whole Hz):
     root-sum-square of harmonics 2..40 over the fundamental."""
     seg = y[-int(FS):] * np.hanning(int(FS))
-    spec = np.abs(np.fft.rfft(seg))
+    mag = np.abs(np.fft.rfft(seg))
     def amp(k):
         b = int(k * f0)
-        return np.sqrt(np.sum(spec[b - 2:b + 3] ** 2))
+        return np.sqrt(np.sum(mag[b - 2:b + 3] ** 2))
     return np.sqrt(sum(amp(k) ** 2 for k in range(2, 41))) / amp(1)
 
 
