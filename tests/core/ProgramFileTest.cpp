@@ -156,7 +156,9 @@ TEST(ProgramFile, ReaderFillsEveryFieldAndKeepsNothingOfTheTemplate)
         EXPECT_TRUE(read->comment.isEmpty());
         EXPECT_EQ(read->parameters.isValid(), c.parametersValid);
         if (c.parametersValid)
+        {
             EXPECT_EQ(read->parameters.getNumChildren(), 0);
+        }
     }
 }
 

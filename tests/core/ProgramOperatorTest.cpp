@@ -198,7 +198,9 @@ TEST_F(ProgramOperatorTest, FailedLoadsKeepTheCurrentProgram)
         c.load();
         EXPECT_EQ(alerts.size(), c.alert ? 1u : 0u);
         if (c.alert)
+        {
             EXPECT_EQ(alerts[0], loadError);
+        }
         EXPECT_TRUE(std::find(recorder.events.begin(), recorder.events.end(), "loaded") == recorder.events.end());
         EXPECT_EQ(currentName(), "Zed");
         EXPECT_EQ(op->getCurrentSoundIndex(), 3);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace quillon_test;
 using plumo::juce_plugin_template::SoundDatasource;
@@ -275,4 +277,39 @@ TEST(ReferenceLists, BrokenListFilesLoseNothing)
         // The other list is unaffected.
         EXPECT_EQ(readAll(tree.programChangeFile()), "[]");
     }
+}
+
+// The host asks for program names (slot table, then the entry's name) from its
+// own thread while the message thread edits the slots and rescans. Meant to be
+// run under the thread sanitiser as well.
+TEST(ReferenceLists, SlotsAndEntriesCanBeReadFromAnotherThread)
+{
+    PresetTree tree;
+    auto library = tree.openLibrary();
+    auto& pc = library->getSoundReferenceTable(slots);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> namesSeen { 0 };
+    std::thread host([&] {
+        while (!stop.load())
+            for (int s = 0; s < 128; ++s)
+            {
+                SoundInfo info;
+                if (library->getSoundInfo(pc.get(s), info) && !info.name.empty())
+                    namesSeen.fetch_add(1);
+            }
+    });
+
+    for (int round = 0; round < 10; ++round)
+    {
+        for (int s = 0; s < 128; ++s)
+            pc.set(s, (s + round) % 6);
+        library->reload();
+    }
+    stop = true;
+    host.join();
+
+    EXPECT_GT(namesSeen.load(), 0);
+    for (int s = 0; s < 128; ++s)
+        EXPECT_EQ(pc.get(s), (s + 9) % 6) << "slot " << s;
 }
