@@ -172,6 +172,8 @@ void Cabinet::EndUserIrWrite() noexcept
     mUserIrValid.exchange(true);
 }
 
+const float* Cabinet::BandLimitCoefs() noexcept { return kBandLimitCoefs.data(); }
+
 void Cabinet::BandLimit(const float* c, float32x2_k* state, const float32x2_k* in, float32x2_k* out,
                         unsigned n) noexcept
 {

@@ -75,6 +75,8 @@ public:
     // two frames per section. Public so the response can be measured alone.
     static void BandLimit(const float* coefs, float32x2_k* state, const float32x2_k* in, float32x2_k* out,
                           unsigned n) noexcept;
+    // The 30 coefficients of the band-limiting filter, section by section.
+    static const float* BandLimitCoefs() noexcept;
 
     // ---- Targets written by the DSP host ----
     std::array<std::atomic<float>, CabinetConstant::kNumParams> mParams{}; // raw values of indices 27-32
