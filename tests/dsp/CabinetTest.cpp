@@ -480,3 +480,16 @@ TEST(CabinetReverb, LoopGainsFollowTheReverbTime)
     for (int k = 0; k < 4; ++k)
         EXPECT_LT(rev.LoopGain(k), 0.5f);
 }
+
+TEST_F(CabinetFixture, ClearAfterNonFiniteInputGivesSilenceAgain)
+{
+    auto c = makeCabinet(256, CabinetSettings{ 1.0f, 2.0f, 0.0f, -6.0f, 0.7f, 800.0f });
+    FrameBuffer bad = noise(2048, 20);
+    bad[100] = float32x2_k(NAN, INFINITY);
+    bad[900] = float32x2_k(-INFINITY, 1e-40f);
+    run(*c, bad, 256);
+    c->MemoryClear();
+    const FrameBuffer out = run(*c, FrameBuffer(8192), 256);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_TRUE(out[i].v[0] == 0.0f && out[i].v[1] == 0.0f) << i;
+}
