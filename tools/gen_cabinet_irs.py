@@ -135,7 +135,7 @@ def cabinet_response(name, series, count, size, horn):
     db += bump(2.6 * fb, 3.0, 0.12)
     db += bump(5.3 * fb, 2.0, 0.08)
     if count >= 2:
-        db += bump(105.0, 0.8 + 0.6 * count, 0.7)  # mutual coupling of the cones
+        db += bump(105.0, 0.8 + 0.35 * count, 0.7)  # mutual coupling of the cones
     # The box's first internal standing wave, from its height.
     rows = 1 if count == 1 else (2 if count <= 4 else 4)
     box_height = rows * (size * 0.0254 + 0.045) + 0.12
