@@ -133,6 +133,10 @@ private:
 
     SIMDDecimatorStereo mDecimator;
     FrameBuffer mInterpolatorHistory; // last 31 frames at 48 kHz, then room for a block
+    // Interpolator phases, two frames per vector, taps repeated per lane:
+    // odd taps c1 c1 c3 c3 ..., even taps c0 c0 c2 c2 ...
+    alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mOddLaneTaps;
+    alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mEvenLaneTaps;
     std::array<SIMDFIRFilterFloat, 2> mFirs;
 
     std::array<float32x2_k, 12> mInputFilterState{};
