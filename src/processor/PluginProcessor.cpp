@@ -309,6 +309,15 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
 }
 
+std::vector<int> PluginProcessor::retrieveViewScalingList() const
+{
+    std::vector<int> list{ 60, 70, 80, 90, 100 };
+    const int maximum = juce::PluginHostType().isProTools() ? 120 : 160;
+    for (int s = 120; s <= maximum; s += 20)
+        list.push_back(s);
+    return list;
+}
+
 void PluginProcessor::writePreferences_()
 {
     if (editorState.hasProperty(PropertyIdentifier::ViewScaling))

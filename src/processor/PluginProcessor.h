@@ -109,6 +109,9 @@ public:
 
     const ProcessorPaths& getPaths() const noexcept { return paths; }
 
+    // The view scalings (percent) the editor offers.
+    std::vector<int> retrieveViewScalingList() const;
+
     // Members the user interface and the other parts reach directly.
     const bool isStandalone;
     std::unique_ptr<quillon_plugin::DspProcessor> dspProcessor;
