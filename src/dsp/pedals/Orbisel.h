@@ -3,6 +3,8 @@
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "OrbiselBandPass.h"
+#include "OrbiselLfo.h"
 
 #include <vector>
 
@@ -12,22 +14,32 @@ extern const std::vector<ParamDescription> OrbiselParamDescriptor;
 
 namespace plumo {
 
-// Placeholder: passes audio unchanged until the model is built.
+// Four-stage phaser tuned by a light-dependent resistor. A smoothed square-wave
+// LFO drives the resistor; the Color resistor feeds stages 3 and 4 back into the
+// node between stages 2 and 3. Knobs act at once: there are no ramps.
 class Orbisel final : public StompBoxBase
 {
 public:
-    explicit Orbisel(float* param) noexcept : StompBoxBase(param) {}
+    explicit Orbisel(float* param) noexcept;
 
-    void Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned) override
-    {
-        for (unsigned i = 0; i < n; ++i)
-            out[i] = in[i];
-    }
-    void PrepareToPlay(float, unsigned) override {}
-    void MemoryClear() override {}
-    void SetParameter(unsigned, float) override {}
-    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[6].begin; }
-    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[6].end; }
+    void Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                 unsigned channels) override;
+    void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
+    void MemoryClear() override;
+    void SetParameter(unsigned index, float value) override;
+    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[StompBoxConst::kOrbisel].begin; }
+    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[StompBoxConst::kOrbisel].end; }
+
+private:
+    float mT = 1.0f / 48000.0f;
+    OrbiselSpace::BandPass mBandPass;
+    float mFs = 48000.0f;
+    float mRate = 0.5f;
+    float mColor = 0.5f;
+    float mColorConductance = 1.0f / 23500.0f;
+    float mCapConductance = 9.4e-8f * 48000.0f; // 94 nF
+    float32x2_k mS1{}, mS2{}, mS3{}, mS4{};
+    OrbiselSpace::Lfo mLfo;
 };
 
 } // namespace plumo

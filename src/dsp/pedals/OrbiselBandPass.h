@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../Float32x2.h"
+
+namespace plumo::OrbiselSpace {
+
+// Second-order input band-pass of the phaser (about 16 Hz to well above the
+// audio band), transposed direct form II, one state pair per lane.
+class BandPass
+{
+public:
+    void Design(float sampleRate) noexcept;
+    void Clear() noexcept
+    {
+        z1 = float32x2_k{};
+        z2 = float32x2_k{};
+    }
+
+    float32x2_k Process(const float32x2_k& x) noexcept
+    {
+        const float32x2_k y = x * b0 + z1;
+        z1 = x * b1 - y * a1 + z2;
+        z2 = x * b2 - y * a2;
+        return y;
+    }
+
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+
+private:
+    float32x2_k z1{}, z2{};
+};
+
+} // namespace plumo::OrbiselSpace

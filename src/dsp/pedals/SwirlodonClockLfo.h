@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+
+namespace plumo::SwirlodonSpace {
+
+// Triangle LFO (integrator and Schmitt trigger), exponential converter and
+// two smoothing one-poles: the clock frequency of the delay line, per frame.
+class ClockLfo
+{
+public:
+    ClockLfo() noexcept;
+
+    void Prepare(float sampleRate) noexcept;
+    void Clear() noexcept;
+
+    void SetSpeed(float position) noexcept;     // 0..1
+    void SetWidth(float position) noexcept;     // 0..1
+    void SetIntensity(float position) noexcept; // 0..1
+
+    void Process(float* clock, std::size_t n) noexcept;
+
+    float Depth() const noexcept { return mDepth; }
+    float Centre() const noexcept { return mCentre; }
+    // Integrator voltage of the last frame (the triangle wave).
+    float TriangleVoltage() const noexcept { return mVi; }
+
+private:
+    void UpdateDepthAndCentre_() noexcept;
+    void UpdateSmoothing_() noexcept;
+
+    float mR1 = 50000.0f;
+    float mR2 = 52750.0f;
+    float mW = 0.5f;
+    float mE = 0.75f;
+    float mHS = 0.0f;
+    float mFs = 96000.0f;
+    float mDepth = 0.0f;
+    float mCentre = 0.0f;
+    float mGR = 0.0f; // 9.4 uF
+    float mGI = 0.0f; // 200 nF
+    float mU = 0.0f;
+    float mI = 0.0f;
+    float mV = kSquare;
+    float mA = 0.0f;
+    float mB = 0.0f;
+    float mVi = 0.0f;
+
+    static constexpr float kSquare = 3.05f;
+    static constexpr float kThreshold = 2.154468f;
+};
+
+} // namespace plumo::SwirlodonSpace
