@@ -1,24 +1,21 @@
 #include "presets/PresetFolders.h"
 
+#include "processor/ProcessorPaths.h"
+
 namespace plumo::juce_plugin_template {
+
+PresetFolders PresetFolders::from(const ProcessorPaths& paths)
+{
+    PresetFolders folders;
+    folders.factoryRoot = paths.factoryPresets;
+    folders.userRoot = paths.userPresets;
+    folders.settings = paths.userPresets.getSiblingFile("Settings");
+    return folders;
+}
 
 PresetFolders PresetFolders::standard()
 {
-    const auto executableFolder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                               .getChildFile("Quillon")
-                               .getChildFile("Quillon Plugin Suite");
-
-    PresetFolders folders;
-    folders.factoryRoot = executableFolder.getParentDirectory()
-                              .getChildFile("share")
-                              .getChildFile("Quillon")
-                              .getChildFile("Quillon Plugin Suite")
-                              .getChildFile("Presets");
-    folders.userRoot = documents.getChildFile("Presets");
-    folders.settings = documents.getChildFile("Settings");
-    return folders;
+    return from(ProcessorPaths::defaults());
 }
 
 PresetFolders PresetFolders::under(const juce::File& base)

@@ -4,6 +4,8 @@
 
 namespace plumo::juce_plugin_template {
 
+struct ProcessorPaths;
+
 // Where the library looks for presets and keeps its lists. The program uses
 // standard(); tests hand in temporary folders.
 struct PresetFolders
@@ -12,9 +14,11 @@ struct PresetFolders
     juce::File userRoot;      // the user's presets; its child "User" is the save bank
     juce::File settings;      // "Favorite.json" and "ProgramChange.json"
 
-    // Factory presets in the data folder installed beside the program
-    // (<prefix>/share/Quillon/Quillon Plugin Suite/Presets, found from bin/),
-    // user presets and settings under the user's documents folder.
+    // The processor's preset folders; the settings folder lies beside the user root.
+    static PresetFolders from(const ProcessorPaths& paths);
+
+    // Factory presets in the data folder installed with the program, user
+    // presets and settings under the user's documents folder.
     static PresetFolders standard();
 
     // Folders of the same layout below one base folder (factory/, user/, settings/).
