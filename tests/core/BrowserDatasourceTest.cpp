@@ -25,7 +25,16 @@ std::vector<std::string> programNames(const SoundDatasource& library)
 TEST(BrowserDatasource, ScanListsBanksProgramsAndCategoriesInOrder)
 {
     PresetTree tree;
+    const char* refused[] = { "a/Foreign.xml", "a/OtherProduct.xml", "a/Version1.xml", "a/Broken.xml" };
+    std::vector<std::string> refusedBefore;
+    for (const auto* name : refused)
+        refusedBefore.push_back(readAll(tree.factory(name)));
+
     auto library = tree.openLibrary();
+    library->reload();
+
+    for (size_t i = 0; i < refusedBefore.size(); ++i)
+        EXPECT_EQ(readAll(tree.factory(refused[i])), refusedBefore[i]) << refused[i];
 
     const std::vector<std::pair<std::string, bool>> banks = {
         { "a", false }, { "B", false }, { "User", false }, { "Live", false }, { "User", true }
@@ -38,8 +47,8 @@ TEST(BrowserDatasource, ScanListsBanksProgramsAndCategoriesInOrder)
         EXPECT_EQ(bank.isUserBank, banks[i].second) << bank.name;
     }
 
-    // Foreign vendor, version 1, broken text, a folder, a file in the root and
-    // one two levels down are all left out.
+    // Another vendor or product, version 1, broken text, a folder, a file in
+    // the root and one two levels down are all left out, and left as they are.
     EXPECT_EQ(programNames(*library), (std::vector<std::string> { "A", "a1", "b", "Zed", "f", "Mine" }));
 
     struct Expected

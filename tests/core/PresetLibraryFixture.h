@@ -15,7 +15,7 @@ using plumo::juce_plugin_template::SoundInfo;
 // One tree of preset folders that shows the library's rules:
 //
 //   factory/a/      A.xml (BASS), a1.xml (no category), b.xml (bass),
-//                   Foreign.xml (other vendor), Version1.xml, Broken.xml, folder.xml/,
+//                   Foreign.xml (other vendor), OtherProduct.xml, Version1.xml, Broken.xml, folder.xml/,
 //                   deep/Deep.xml (two levels down)
 //   factory/B/      Zed.xml (Drive)
 //   factory/User/   f.xml (drum)         an ordinary, non-editable bank
@@ -39,6 +39,9 @@ struct PresetTree
         auto foreign = makeProgram({ 4 }, "Foreign");
         foreign.vendor = "Other";
         writeProgram(f.getChildFile("a/Foreign.xml"), foreign);
+        auto otherProduct = makeProgram({ 4 }, "Foreign");
+        otherProduct.product = "OtherSuite";
+        writeProgram(f.getChildFile("a/OtherProduct.xml"), otherProduct);
         auto future = makeProgram({ 5 }, "Future");
         future.version = 1;
         writeProgram(f.getChildFile("a/Version1.xml"), future);
