@@ -103,6 +103,11 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     registerParameters_(kNumGlobal, false);
     apvtsManager->getPrivateTree().state.addListener(this);
 
+    // MIDI controller assignments, kept in the preference folder.
+    midiCCProcessor = std::make_unique<MidiCCProcessor>(*this);
+    midiCCProcessor->setSettingsFolder(paths.preferenceFolder);
+    midiCCProcessor->loadDefaultSettingFile();
+
     // Global preferences.
     if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
         applyGlobalTree_(juce::ValueTree::fromXml(*xml));
@@ -373,6 +378,8 @@ void PluginProcessor::applyMidiEvent_(const juce::MidiMessageMetadata& event)
         programChangeRequest.store(data[1]);
     else if (status == 0xc0 && event.numBytes >= 2)
         programChangeRequest.store(data[1]);
+    else if (status == 0xb0 && event.numBytes >= 3 && data[1] < MidiCCProcessor::kNumLearnable && midiCCProcessor)
+        midiCCProcessor->processControlChange(data[1], data[2]);
 }
 
 //==============================================================================
@@ -407,6 +414,17 @@ bool PluginProcessor::setProgramValue_(unsigned index, float normalisedValue)
     if (p == nullptr || index >= kNumProgram)
         return false;
     const bool changed = dspProcessor->setProgramParameter(index, p->convertFrom0to1(normalisedValue));
+    if (changed)
+        setDirty_(index);
+    return changed;
+}
+
+bool PluginProcessor::setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
+                                                     float normalisedValue)
+{
+    if (index >= kNumProgram)
+        return false;
+    const bool changed = dspProcessor->setProgramParameter(index, parameter.convertFrom0to1(normalisedValue));
     if (changed)
         setDirty_(index);
     return changed;
@@ -583,6 +601,22 @@ std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& f
     if (!reader->read(&buffer, 0, frames, 0, true, false))
         return std::nullopt;
     return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
+}
+
+std::function<void()> PluginProcessor::makeMidiLearnFunction(MidiCCProcessor& midiCC, int index,
+                                                            juce::Component* target)
+{
+    return [&midiCC, index, target] {
+        auto options = juce::PopupMenu::Options()
+                           .withTargetComponent(target)
+                           .withMinimumWidth(100)
+                           .withMinimumNumColumns(1)
+                           .withMaximumNumColumns(1)
+                           .withMousePosition();
+        if (target != nullptr)
+            options = options.withDeletionCheck(*target);
+        midiCC.createLearnMenu(index).showMenuAsync(options);
+    };
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
