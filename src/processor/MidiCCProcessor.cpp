@@ -39,6 +39,16 @@ bool parseControllerNumber(const juce::String& text, int& number)
     return true;
 }
 
+// Only a regular file is read: a device or pipe in its place would never end.
+bool isRegularFile(const juce::File& file, juce::int64& size)
+{
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = static_cast<juce::int64>(info.st_size);
+    return true;
+}
+
 class NativeDialogs : public MidiCCDialogs
 {
 public:
@@ -296,20 +306,27 @@ juce::File MidiCCProcessor::getDefaultSettingFile() const
 
 std::unique_ptr<juce::XmlElement> MidiCCProcessor::readMapFile(const juce::File& file)
 {
-    // Only a regular file: a device or pipe in its place would never end.
-    struct stat info;
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > kMaxMapFileBytes)
+    juce::int64 size = 0;
+    if (!isRegularFile(file, size) || size > kMaxMapFileBytes)
         return nullptr;
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData(bytes))
         return nullptr;
     // The XML parser must only ever see valid UTF-8.
     const auto* text = static_cast<const char*>(bytes.getData());
-    const int size = static_cast<int>(bytes.getSize());
-    if (!juce::CharPointer_UTF8::isValidString(text, size))
+    const int length = static_cast<int>(bytes.getSize());
+    if (!juce::CharPointer_UTF8::isValidString(text, length))
         return nullptr;
-    return juce::parseXML(juce::String::fromUTF8(text, size));
+    // The parser makes what it can of a cut-off document; only a whole one
+    // counts, and a whole one ends with the end of a tag.
+    const auto content = juce::String::fromUTF8(text, length);
+    if (!content.trimEnd().endsWithChar('>'))
+        return nullptr;
+    juce::XmlDocument document(content);
+    auto xml = document.getDocumentElement();
+    if (document.getLastParseError().isNotEmpty())
+        return nullptr;
+    return xml;
 }
 
 void MidiCCProcessor::loadDefaultSettingFile()
@@ -319,7 +336,15 @@ void MidiCCProcessor::loadDefaultSettingFile()
     if (file == juce::File())
         return;
     if (auto xml = readMapFile(file))
+    {
         loadFromXml(*xml);
+        return;
+    }
+    // A map that cannot be read would be replaced by the empty one at the
+    // end of the run: keep a copy of it beside.
+    juce::int64 size = 0;
+    if (isRegularFile(file, size))
+        file.copyFileTo(file.withFileExtension("xml.unreadable"));
 }
 
 bool MidiCCProcessor::saveTo(const juce::File& file) const
@@ -368,7 +393,8 @@ void MidiCCProcessor::load()
 
 void MidiCCProcessor::loadChosenFile_(const juce::File& file)
 {
-    if (!file.existsAsFile())
+    juce::int64 size = 0;
+    if (!isRegularFile(file, size))
     {
         dialogs->showError("Load CC Map", "\"" + file.getFullPathName() + "\" is not a file.");
         return;
