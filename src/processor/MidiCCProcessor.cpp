@@ -362,16 +362,19 @@ bool MidiCCProcessor::saveTo(const juce::File& file) const
 
 void MidiCCProcessor::save()
 {
-    dialogs->chooseFile("Save CC Map", true, [this](const juce::File& chosen) {
-        if (chosen == juce::File())
+    // The dialogs may answer after this object is gone.
+    juce::WeakReference<MidiCCProcessor> self(this);
+    dialogs->chooseFile("Save CC Map", true, [self](const juce::File& chosen) {
+        auto* owner = self.get();
+        if (owner == nullptr || chosen == juce::File())
             return;
-        if (chosen.exists())
-            dialogs->confirmOverwrite(chosen, [this, chosen](bool replace) {
-                if (replace)
-                    writeChosenFile_(chosen);
+        if (chosen.exists() && !chosen.isDirectory())
+            owner->dialogs->confirmOverwrite(chosen, [self, chosen](bool replace) {
+                if (replace && self != nullptr)
+                    self->writeChosenFile_(chosen);
             });
         else
-            writeChosenFile_(chosen);
+            owner->writeChosenFile_(chosen);
     });
 }
 
@@ -384,10 +387,10 @@ void MidiCCProcessor::writeChosenFile_(const juce::File& file)
 
 void MidiCCProcessor::load()
 {
-    dialogs->chooseFile("Load CC Map", false, [this](const juce::File& chosen) {
-        if (chosen == juce::File())
-            return;
-        loadChosenFile_(chosen);
+    juce::WeakReference<MidiCCProcessor> self(this);
+    dialogs->chooseFile("Load CC Map", false, [self](const juce::File& chosen) {
+        if (self != nullptr && chosen != juce::File())
+            self->loadChosenFile_(chosen);
     });
 }
 

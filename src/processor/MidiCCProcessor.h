@@ -128,6 +128,7 @@ private:
     std::array<juce::String, kNumProgramIndices> mapNames;
     std::unordered_map<juce::String, int> indicesByName;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE(MidiCCProcessor)
     JUCE_DECLARE_NON_COPYABLE(MidiCCProcessor)
 };
 

@@ -378,12 +378,15 @@ TEST(MidiCCProcessor, SaveAndLoadCommands)
     EXPECT_EQ(MidiCCProcessor::readMapFile(file)->getIntAttribute(juce::String(idOf(*rig.p, a))), 2);
     EXPECT_EQ(log.overwriteQuestions, 2);
 
-    // A write that fails is reported.
+    // A write that fails is reported; a folder is no file to replace.
     const auto blocked = rig.folders.base.getChildFile("map.xml/inside.xml");
-    log.files = { blocked };
+    log.files = { blocked, rig.folders.base };
     cc.save();
-    ASSERT_EQ(log.errors.size(), 1);
+    cc.save();
+    ASSERT_EQ(log.errors.size(), 2);
     EXPECT_TRUE(log.errors[0].contains("could not be written"));
+    EXPECT_EQ(log.overwriteQuestions, 2);
+    EXPECT_TRUE(rig.folders.base.isDirectory());
 
     // Loading: a map replaces the table; a broken file, another kind of XML
     // or a folder is reported and changes nothing.
