@@ -5,6 +5,7 @@
 #include "processor/FsConverterWrapper.h"
 #include "processor/MidiCCProcessor.h"
 #include "processor/ProcessorPaths.h"
+#include "ui/foundation/SkinManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -121,6 +122,7 @@ public:
     std::unique_ptr<MidiCCProcessor> midiCCProcessor;
     juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
     juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
+    std::shared_ptr<SkinManager> skinManager;
     std::vector<std::atomic<float>> inputPeakLevels;
     std::vector<std::atomic<float>> outputPeakLevels;
 
