@@ -74,8 +74,15 @@ public:
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // The whole state as the framework's binary XML block ("PluginState").
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // The "Global" tree of the ten global parameters, and applying one.
+    juce::ValueTree getState_(const juce::String& type) const;
+    void setGlobalState_(const juce::ValueTree& tree);
+    juce::ValueTree getProgramState_() const;
+    void setProgramState_(const juce::ValueTree& tree);
 
     // Host to DSP.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
@@ -111,6 +118,9 @@ public:
     // The context-menu action a page gives a knob: shows the learn menu for
     // program index `index` at the mouse.
     static std::function<void()> makeMidiLearnFunction(MidiCCProcessor& midiCC, int index, juce::Component* target);
+
+    // The view scalings (percent) the editor offers.
+    std::vector<int> retrieveViewScalingList() const;
 
     // Members the user interface and the other parts reach directly.
     const bool isStandalone;
@@ -162,8 +172,14 @@ private:
     void applyProgramChangeRequest_();
     void loadPreferences_();
     void writePreferences_();
-    void applyGlobalTree_(const juce::ValueTree& tree);
-    juce::ValueTree makeGlobalTree_() const;
+    // The parts of the saved state that belong to the program operator and the
+    // MIDI controller assignments.
+    juce::ValueTree programOperatorState_();
+    void restoreProgramOperator_(const juce::ValueTree& tree);
+    std::unique_ptr<juce::XmlElement> controlChangeAssignXml_() const;
+    void restoreControlChangeAssign_(const juce::XmlElement& xml);
+    static bool applyParameterTree_(const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& pathTree,
+                                    const std::function<juce::RangedAudioParameter*(const juce::String&)>& find);
 
     ProcessorPaths paths;
     int dspInputChannels = 2;

@@ -313,6 +313,25 @@ TEST(MidiCCProcessor, MapRoundTripsThroughFilesAndTheShutdown)
     EXPECT_EQ(rig.cc().getAssignment(95), -1);
 }
 
+TEST(MidiCCProcessor, AssignmentsTravelInThePluginState)
+{
+    Rig rig;
+    const int knob = slotOneKnob(*rig.p);
+    ASSERT_GE(knob, 0);
+    rig.cc().assignController(3, kRevTime);
+    rig.cc().assignController(12, knob);
+    juce::MemoryBlock state;
+    rig.p->getStateInformation(state);
+
+    test::TempFolders otherFolders;
+    PluginProcessor other(otherFolders.paths());
+    other.midiCCProcessor->assignController(50, knob);
+    other.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_EQ(other.midiCCProcessor->getAssignment(3), kRevTime);
+    EXPECT_EQ(other.midiCCProcessor->getAssignment(12), knob);
+    EXPECT_EQ(other.midiCCProcessor->getAssignment(50), -1);
+}
+
 namespace {
 
 // Dialog answers queued by the test.
