@@ -228,20 +228,14 @@ void MidiCCProcessor::processControlChange(int controller, int value) noexcept
 
     if (learning.load())
     {
-        int index = learningIndex.load();
-        if (!learning.load())
-            index = -1;
-        if (isValidProgramParameterIndex(index))
+        // Only when the table is free: otherwise the learn stays pending and
+        // the next controller message completes it.
+        TableLock lock(*this, TableLock::Mode::tryOnce);
+        const int index = learningIndex.load();
+        if (lock.isHeld() && isValidProgramParameterIndex(index) && learning.exchange(false))
         {
-            // Only when the table is free: otherwise the learn stays pending
-            // and the next controller message completes it.
-            TableLock lock(*this, TableLock::Mode::tryOnce);
-            if (lock.isHeld())
-            {
-                stopLearning();
-                assignLocked_(controller, index);
-                changed.exchange(true);
-            }
+            assignLocked_(controller, index);
+            changed.exchange(true);
         }
     }
 
