@@ -17,7 +17,8 @@ LookAndFeel_PopupMenu::LookAndFeel_PopupMenu()
 
 juce::Font LookAndFeel_PopupMenu::getPopupMenuFont()
 {
-    // The default sans-serif face; it covers the scripts of controller names.
+    // The default sans-serif face until the embedded multilingual face is
+    // available to the user interface.
     return juce::Font(static_cast<float>(scale) * 18.0f);
 }
 
