@@ -245,10 +245,15 @@ void MidiCCProcessor::processControlChange(int controller, int value) noexcept
     auto* p = parameters[static_cast<std::size_t>(m)];
     if (p == nullptr)
         return;
-    const float proportion = std::min(static_cast<float>(value) / 127.0f, 1.0f);
-    const float normalised = p->convertTo0to1(p->convertFrom0to1(proportion));
-    if (processor.setProgramValueFromController_(static_cast<unsigned>(m), *p, normalised))
+    if (processor.setProgramValueFromController_(static_cast<unsigned>(m), *p, controllerToNormalised(*p, value)))
         processor.requestSynchronisation();
+}
+
+float MidiCCProcessor::controllerToNormalised(const juce::RangedAudioParameter& parameter, int value) noexcept
+{
+    // Linear over the normalised range, then snapped to a legal value.
+    const float proportion = std::min(static_cast<float>(value) / 127.0f, 1.0f);
+    return parameter.convertTo0to1(parameter.convertFrom0to1(proportion));
 }
 
 std::unique_ptr<juce::XmlElement> MidiCCProcessor::createXml() const

@@ -76,6 +76,9 @@ public:
     // Never allocates, locks or waits.
     void processControlChange(int controller, int value) noexcept;
 
+    // Controller value 0..127 to the parameter's normalised value.
+    static float controllerToNormalised(const juce::RangedAudioParameter& parameter, int value) noexcept;
+
     std::unique_ptr<juce::XmlElement> createXml() const;
     void loadFromXml(const juce::XmlElement& xml);
 

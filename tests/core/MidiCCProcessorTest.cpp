@@ -198,6 +198,11 @@ TEST(MidiCCProcessor, ControllerValueSnapsToTheParameterSteps)
     {
         EXPECT_FLOAT_EQ(rig.dspValue(steps), 10.0f);
     }
+
+    // The plain case: 64 on a 0..10 knob in steps of 1 is 5.
+    juce::AudioParameterInt knob(juce::ParameterID("knob", 1), "Knob", 0, 10, 0);
+    EXPECT_FLOAT_EQ(knob.convertFrom0to1(MidiCCProcessor::controllerToNormalised(knob, 64)), 5.0f);
+    EXPECT_FLOAT_EQ(knob.convertFrom0to1(MidiCCProcessor::controllerToNormalised(knob, 127)), 10.0f);
 }
 
 TEST(MidiCCProcessor, MapEntriesAreReadOrSkipped)
