@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgl-dev libgtk-3-dev
   python3 python3-numpy python3-scipy
-  xvfb xauth
+  xvfb xauth jackd2
   fonts-roboto-unhinted fonts-noto-cjk
 )
 

@@ -10,12 +10,18 @@ constexpr int kFactorials[8] = { 5040, 720, 120, 24, 6, 2, 1, 1 };
 
 std::vector<int> decodePedalRoutingValue(int value)
 {
-    std::vector<int> result(8);
+    std::array<int, 8> positions{};
+    decodePedalRoutingValue(value, positions);
+    return std::vector<int>(positions.begin(), positions.end());
+}
+
+void decodePedalRoutingValue(int value, std::array<int, 8>& result) noexcept
+{
     if (value < 0 || value >= kNumPedalRoutings)
     {
         for (int s = 0; s < 8; ++s)
             result[static_cast<std::size_t>(s)] = s;
-        return result;
+        return;
     }
     int list[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
     int remaining = 8;
@@ -29,7 +35,6 @@ std::vector<int> decodePedalRoutingValue(int value)
         std::copy(list + d + 1, list + remaining, list + d);
         --remaining;
     }
-    return result;
 }
 
 int encodePedalRoutingValue(const std::vector<int>& positions)

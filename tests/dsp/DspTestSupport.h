@@ -5,6 +5,7 @@
 // buffers.
 
 #include "AlignedAllocator.h"
+#include "AllocationCounter.h"
 #include "Float32x2.h"
 
 #include <cstddef>
@@ -22,24 +23,6 @@ public:
 
 private:
     unsigned mSaved;
-};
-
-// Counts operator new calls made on this thread while armed.
-struct AllocationCounter
-{
-    static void arm();
-    static std::size_t disarm(); // returns the allocations counted since arm()
-};
-
-class ScopedAllocationCheck
-{
-public:
-    ScopedAllocationCheck() { AllocationCounter::arm(); }
-    ~ScopedAllocationCheck() { if (!mDone) AllocationCounter::disarm(); }
-    std::size_t count() { mDone = true; return AllocationCounter::disarm(); }
-
-private:
-    bool mDone = false;
 };
 
 inline FrameBuffer makeFrames(std::size_t n, float left = 0.0f, float right = 0.0f)

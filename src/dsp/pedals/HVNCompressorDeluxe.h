@@ -1,9 +1,14 @@
 #pragma once
 
+#include "../AlignedAllocator.h"
+#include "../LinearRamp.h"
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "GainReductionMeter.h"
+#include "HVNCompressorDeluxeToneNetwork.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plumo::juce_plugin_template {
@@ -12,22 +17,83 @@ extern const std::vector<ParamDescription> HVNCompressorDeluxeParamDescriptor;
 
 namespace plumo {
 
-// Placeholder: passes audio unchanged until the model is built.
+// Feed-forward peak compressor with a fixed 13 dB soft knee and knobs for
+// threshold, attack, ratio and release; a wet/dry blend with the raw input,
+// an output level, and a Low/High boost network after the mix. It carries its
+// own gain computer (a -140 dB floor, the ratio kept as its inverse).
 class HVNCompressorDeluxe final : public StompBoxBase
 {
 public:
-    explicit HVNCompressorDeluxe(float* param) noexcept : StompBoxBase(param) {}
+    explicit HVNCompressorDeluxe(float* param) noexcept;
+    ~HVNCompressorDeluxe() override;
 
-    void Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned) override
+    void Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                 unsigned channels) override;
+    void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
+    void MemoryClear() override;
+    void SetParameter(unsigned index, float value) override;
+    float GetStatus(unsigned channel) const override { return mMeter.Read(channel); }
+    unsigned GetParamBegin() const override
     {
-        for (unsigned i = 0; i < n; ++i)
-            out[i] = in[i];
+        return StompBoxConst::kParamRanges[StompBoxConst::kHVNCompressorDeluxe].begin;
     }
-    void PrepareToPlay(float, unsigned) override {}
-    void MemoryClear() override {}
-    void SetParameter(unsigned, float) override {}
-    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[11].begin; }
-    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[11].end; }
+    unsigned GetParamEnd() const override
+    {
+        return StompBoxConst::kParamRanges[StompBoxConst::kHVNCompressorDeluxe].end;
+    }
+
+private:
+    void updateMixTargets_() noexcept;
+    void updateTimeCoefficients_() noexcept;
+
+    LinearRamp mWetRamp;
+    LinearRamp mDryRamp;
+    float mSampleRate = 48000.0f;
+    std::atomic<float> mOutput{ 0.0f };
+    std::atomic<float> mBlend{ 0.0f };
+    std::atomic<float> mWetTarget{ 0.0f };
+    std::atomic<float> mDryTarget{ 0.0f };
+    float peakRelease = 0.0f;
+    std::atomic<float> mAttackMs{ 10.0f };
+    float attackCoef = 0.0f;
+    std::atomic<float> mReleaseMs{ 40.0f };
+    float releaseCoef = 0.0f;
+    float mSmoothMs = 1.0f;
+    float smoothCoef = 0.0f;
+    float mInvBlockSize = 1.0f;
+    float kneeDb = 13.0f;
+    std::atomic<float> thresholdDb{ -10.0f };
+    std::atomic<float> invRatio{ 0.5f };
+    FrameBuffer mWork;
+    FrameBuffer mHistory;
+    float32x2_k smoothState1{};
+    float32x2_k smoothState2{};
+    float32x2_k levelState{};
+    float32x2_k peakState{};
+    float kneeCurve = 0.0f;
+    float slope = 0.0f;
+    float kneeLow = 0.0f;
+    float kneeHigh = 0.0f;
+    float32x2_k mMainHpState{};
+    float mMainHpGain = 0.0f;
+    float32x2_k mDetectorHpState{};
+    float mDetectorHpGain = 0.0f;
+    LinearRamp mLowRamp;
+    LinearRamp mHighRamp;
+    HVNCompressorDeluxeSpace::ToneNetwork mTone;
+    std::atomic<float> mHighTarget{ 0.0f };
+    std::atomic<float> mLowTarget{ 0.0f };
+    float32x2_k mOutDcState{};
+    float mOutDcGain = 0.0f;
+
+    // Times whose coefficients are current, and the tone values the network
+    // was last designed for (NaN: none yet).
+    float mAppliedAttackMs = -1.0f;
+    float mAppliedReleaseMs = -1.0f;
+    float mToneLow = 0.0f;
+    float mToneHigh = 0.0f;
+    bool mToneValid = false;
+    GainReductionMeter mMeter;
 };
 
 } // namespace plumo

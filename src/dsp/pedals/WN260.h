@@ -1,9 +1,15 @@
 #pragma once
 
+#include "../AlignedAllocator.h"
+#include "../DcBlocker.h"
+#include "../LinearRamp.h"
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "GainReductionMeter.h"
+#include "VCA.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plumo::juce_plugin_template {
@@ -12,22 +18,44 @@ extern const std::vector<ParamDescription> WN260ParamDescriptor;
 
 namespace plumo {
 
-// Placeholder: passes audio unchanged until the model is built.
+// Feed-forward peak compressor with a 3 dB soft knee that limits above the
+// knee. The DC-free input drives the gain computer; the compressed signal is
+// high-passed and gently low-passed, and Blend mixes it with the DC-free dry
+// signal, both scaled by Gain.
 class alignas(64) WN260 final : public StompBoxBase
 {
 public:
-    explicit WN260(float* param) noexcept : StompBoxBase(param) {}
+    explicit WN260(float* param) noexcept;
+    ~WN260() override;
 
-    void Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned) override
-    {
-        for (unsigned i = 0; i < n; ++i)
-            out[i] = in[i];
-    }
-    void PrepareToPlay(float, unsigned) override {}
-    void MemoryClear() override {}
-    void SetParameter(unsigned, float) override {}
-    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[3].begin; }
-    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[3].end; }
+    void Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                 unsigned channels) override;
+    void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
+    void MemoryClear() override;
+    void SetParameter(unsigned index, float value) override;
+    float GetStatus(unsigned channel) const override { return mMeter.Read(channel); }
+    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[StompBoxConst::kWN260].begin; }
+    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[StompBoxConst::kWN260].end; }
+
+private:
+    LinearRamp mWetRamp;
+    LinearRamp mDryRamp;
+    float mSampleRate = 48000.0f;
+    float mInvBlockSize = 1.0f;
+    float mAttackMs = 10.0f;
+    float mReleaseMs = 350.0f;
+    float mSmoothMs = 1.0f;
+    std::atomic<float> mWetTarget{ 0.0f };
+    std::atomic<float> mDryTarget{ 0.0f };
+    std::atomic<float> mThresholdTarget{ 0.0f };
+    FrameBuffer mWork;
+    FrameBuffer mHistory;
+    DcBlocker mInputDc;
+    DcBlocker mWetDc;
+    float32x2_k mLowpassState{};
+    float mLowpassGain = 0.0f;
+    VCA<float32x2_k> mVca;
+    GainReductionMeter mMeter;
 };
 
 } // namespace plumo

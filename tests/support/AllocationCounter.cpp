@@ -1,4 +1,4 @@
-#include "DspTestSupport.h"
+#include "AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

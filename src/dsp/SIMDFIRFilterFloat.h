@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace plumo {
+
+// Direct-form FIR of fixed length over one lane. Each output is the dot
+// product of the reversed taps with the most recent input samples; the history
+// is one contiguous array (the last length - 1 inputs followed by the block),
+// so the inner loop never wraps. Outputs are computed four at a time with
+// four-wide single-precision arithmetic; every output sums its products in tap
+// order, so the result equals the plain scalar loop bit for bit.
+class SIMDFIRFilterFloat
+{
+public:
+    explicit SIMDFIRFilterFloat(std::size_t length);
+
+    // Room for blocks of up to maxBlock samples (allocates; not on the audio thread).
+    void Prepare(std::size_t maxBlock);
+    void Clear() noexcept;
+
+    // out[t] = sum_k reversedTaps[k] * x[t - (length - 1) + k]; n <= prepared block.
+    void Process(const float* reversedTaps, const float* in, float* out, std::size_t n) noexcept;
+
+    std::size_t Length() const noexcept { return mLength; }
+
+private:
+    std::size_t mLength;
+    std::size_t mMaxBlock = 0;
+    std::vector<float> mHistory; // mLength - 1 past samples, then room for a block
+};
+
+} // namespace plumo

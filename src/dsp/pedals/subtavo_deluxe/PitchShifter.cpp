@@ -1,0 +1,168 @@
+#include "PitchShifter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plumo::SubtavoDlxSpace {
+
+namespace {
+
+// Quadrature all-pass coefficient of each band (-90 degrees just above its
+// centre).
+constexpr float kAllpassCoef[PitchShifter::kBands] = {
+    -0.98393494f, -0.9787658f,  -0.9730378f,  -0.96669424f, -0.9596736f,  -0.95190895f, -0.94332826f,
+    -0.93385375f, -0.923402f,   -0.91188395f, -0.8992046f,  -0.8852635f,  -0.86995476f, -0.8531673f,
+    -0.8347853f,  -0.8146888f,  -0.7927541f,  -0.76885456f, -0.7428608f,  -0.7146412f,  -0.6840622f,
+    -0.6509875f,  -0.6152772f,  -0.57678497f, -0.535355f,   -0.49081483f, -0.44296715f, -0.39157566f,
+    -0.3363459f,  -0.2768969f,  -0.21271999f,
+};
+
+// Weight of each band in the sum: the top bands are thinned out.
+constexpr float kBandWeight[PitchShifter::kBands] = {
+    1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,  1.0f,  1.0f,  1.0f,  1.0f, 1.0f,
+    1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.08f, 0.08f, 0.08f, 0.5f,
+};
+
+} // namespace
+
+PitchShifter::PitchShifter() noexcept
+{
+    for (unsigned b = 0; b < kBands; ++b)
+        mBands[b].Init(&FilterBankCoefficients24[6 * b], kAllpassCoef[b]);
+    for (std::size_t i = 0; i < mLowpassCoefs.size(); ++i)
+        mLowpassCoefs[i] = FilterBankCoefficients24[kFilterBankLowpassOffset + i];
+    MemoryClear();
+}
+
+void PitchShifter::SetRateSettings(double sampleRate, float hpGain, float filterDamping, float gainAttack,
+                                   float gainRelease) noexcept
+{
+    mSampleRate = sampleRate;
+    mHpGain = hpGain;
+    mFilterDamping = filterDamping;
+    mGainAttack = gainAttack;
+    mGainRelease = gainRelease;
+}
+
+void PitchShifter::SetParameter(unsigned index, float value) noexcept
+{
+    switch (index)
+    {
+    case 6:
+        mOn.store(value, std::memory_order_relaxed);
+        break;
+    case 7:
+        mLevel.store(0.55265117f * (std::pow(10.0f, value) - 1.0f), std::memory_order_relaxed);
+        break;
+    case 8:
+    {
+        const float hz = std::exp2(5.129283f * value) * 317.64706f + 882.3529f;
+        mFilterHz.store(hz, std::memory_order_relaxed);
+        mFilterGain.store(std::tan(hz * 3.1415927f / static_cast<float>(mSampleRate)), std::memory_order_relaxed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PitchShifter::MemoryClear() noexcept
+{
+    mLevelRamp.Snap(0.0f);
+    mFilterRamp.Snap(0.0f);
+    for (auto& band : mBands)
+        band.Clear();
+    mPeak = 0.0f;
+    mGain = 0.0f;
+    mInLowpass = {};
+    mOutLowpass = {};
+    mHoldPhase = false;
+    mBankPhase = false;
+    mHeldSum = 0.0f;
+    mHeldOutput = 0.0f;
+    mHpState = 0.0f;
+    mFilterState[0] = 0.0f;
+    mFilterState[1] = 0.0f;
+}
+
+float PitchShifter::Lowpass_(std::array<Biquad, 3>& states, float x) const noexcept
+{
+    for (std::size_t s = 0; s < states.size(); ++s)
+    {
+        const float* c = &mLowpassCoefs[5 * s];
+        Biquad& st = states[s];
+        const float y = c[0] * x + st.s1;
+        st.s1 = c[1] * x + c[3] * y + st.s2;
+        st.s2 = c[2] * x + c[4] * y;
+        x = y;
+    }
+    return x;
+}
+
+void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
+{
+    mFilterRamp.StartBlock(mFilterGain.load(std::memory_order_relaxed), kRampFactor384);
+    mLevelRamp.StartBlock(GetLevelTarget(), kRampFactor384);
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const float p = Lowpass_(mInLowpass, in[i]);
+        float u;
+        if (mHoldPhase)
+        {
+            u = mHeldOutput;
+        }
+        else
+        {
+            float w;
+            if (mBankPhase)
+            {
+                w = mHeldSum;
+            }
+            else
+            {
+                w = 0.0f;
+                for (unsigned b = mBandBegin; b < mBandEnd; ++b)
+                    w += kBandWeight[b] * mBands[b].ProcessSample(p);
+                mHeldSum = w;
+            }
+            mPeak = std::max(mPeakDecay * mPeak, std::fabs(p));
+            const float t = std::min(mGainScale * 4096.0f * mPeak, 1.0f);
+            const float e = t - mGain;
+            mGain = mGain + e * (e > 0.0f ? mGainAttack : mGainRelease);
+            u = std::clamp(mGain, -1.0f, 1.0f) * w;
+            mBankPhase = !mBankPhase;
+        }
+
+        // 20 Hz high-pass.
+        const float hw = (u - mHpState) * mHpGain;
+        const float l = mHpState + hw;
+        mHpState = l + hw;
+        const float h = u - l;
+        mHeldOutput = h;
+
+        out[i] = Lowpass_(mOutLowpass, h);
+        mHoldPhase = !mHoldPhase;
+    }
+
+    // Up Filter: second-order low-pass at the ramped corner.
+    const float r2 = 2.0f * mFilterDamping;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const float g = mFilterRamp.Next();
+        const float x = out[i];
+        const float s1 = mFilterState[0];
+        const float s2 = mFilterState[1];
+        const float v = g * (x - (r2 + g) * s1 - s2) / (1.0f + (r2 + g) * g);
+        const float b = s1 + v;
+        const float lp = s2 + g * b;
+        mFilterState[0] = v + b;
+        mFilterState[1] = g * b + lp;
+        out[i] = lp;
+    }
+
+    for (unsigned i = 0; i < n; ++i)
+        out[i] *= mLevelRamp.Next();
+}
+
+} // namespace plumo::SubtavoDlxSpace

@@ -1,0 +1,592 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/PropertyIdentifier.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace plumo::juce_plugin_template {
+
+using quillon_plugin::ApvtsManager;
+using quillon_plugin::DspProcessor;
+
+namespace {
+
+constexpr unsigned kNumProgram = DspProcessor::kNumProgramParams;
+constexpr unsigned kNumGlobal = DspProcessor::kNumGlobalParams;
+
+void raisePeak(std::atomic<float>& peak, float value) noexcept
+{
+    const float held = peak.load(std::memory_order_relaxed);
+    peak.exchange(std::max(held, value));
+}
+
+bool writeXml(const juce::XmlElement& xml, const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    if (!folder.isDirectory() && !folder.createDirectory())
+        return false;
+    return xml.writeTo(file);
+}
+
+std::unique_ptr<juce::XmlElement> readXml(const juce::File& file)
+{
+    constexpr juce::int64 kMaxBytes = 4 * 1024 * 1024;
+    if (!file.existsAsFile() || file.getSize() > kMaxBytes)
+        return nullptr;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return nullptr;
+    // The XML parser must only ever see valid UTF-8.
+    const auto* text = static_cast<const char*>(bytes.getData());
+    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(bytes.getSize())))
+        return nullptr;
+    return juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(bytes.getSize())));
+}
+
+} // namespace
+
+void PluginProcessor::UndoClearTimer::timerCallback()
+{
+    stopTimer();
+    if (owner.undoManager)
+        owner.undoManager->clearUndoHistory();
+}
+
+PluginProcessor::PluginProcessor() : PluginProcessor(ProcessorPaths::defaults()) {}
+
+PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      isStandalone(juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone),
+      dspProcessor(std::make_unique<DspProcessor>(0, 0)),
+      undoManager(std::make_unique<juce::UndoManager>(30000, 30)),
+      inputPeakLevels(2),
+      outputPeakLevels(2),
+      paths(folders)
+{
+    dspInputChannels = 2;
+    dspOutputChannels = 2;
+    apvtsManager = std::make_unique<ApvtsManager>(*this, dspProcessor.get(), undoManager.get());
+
+    undoManager->addChangeListener(this);
+
+    namespace id = PropertyIdentifier;
+    editorState.setProperty(id::ViewScaling, 100, nullptr);
+    editorState.addListener(this);
+    loadPreferences_(); // view scaling now, the global values after the program
+
+    temporaryState.setProperty(id::PresentBrowser, false, nullptr);
+    temporaryState.setProperty(id::PresentPageIndex, 0, nullptr);
+    temporaryState.setProperty(id::Main_PresentTuner, false, nullptr);
+    temporaryState.setProperty(id::AmpPage_AmpCabinetComposition, 0, nullptr);
+    temporaryState.setProperty(id::AmpPage_AmpSelection, 0, nullptr);
+    temporaryState.setProperty(id::AmpPage_CabinetSelection, 0, nullptr);
+    temporaryState.setProperty(id::AmpPage_AmpStatus, 0, nullptr);
+    temporaryState.setProperty(id::AmpPage_PresentAmpBrowser, false, nullptr);
+    temporaryState.setProperty(id::AmpPage_PresentCabinetBrowser, false, nullptr);
+    temporaryState.setProperty(id::AmpPage_FadeAnimationDurationMsec, 150, nullptr);
+    temporaryState.setProperty(id::PedalPage_PresentPedalBrowser, false, nullptr);
+    temporaryState.setProperty(id::PedalPage_UserSelectedStompModel, -1, nullptr);
+    temporaryState.setProperty(id::PedalPage_Stomp_FadeAnimationDurationMsec, 150, nullptr);
+    temporaryState.setProperty(id::PedalPage_PedalBoard_ReorderAnimationDurationMsec, 500, nullptr);
+    temporaryState.setProperty(id::PedalPage_PedalBoard_Stomp_ReorderCollisionRatio, 0.1, nullptr);
+    temporaryState.setProperty(id::PedalPage_PedalBoard_ScrollBar_ReorderCollisionRatio, 0.1, nullptr);
+    temporaryState.setProperty(id::Main_PresentDialog, false, nullptr);
+    temporaryState.addListener(this);
+
+    registerParameters_(kNumProgram, true);
+    registerParameters_(kNumGlobal, false);
+    apvtsManager->getPrivateTree().state.addListener(this);
+
+    // Global preferences.
+    if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
+        applyGlobalTree_(juce::ValueTree::fromXml(*xml));
+
+    syncAllProgramParameters_();
+    resetFsConverter();
+    startTimer(6);
+
+    dspInputPointers.assign(static_cast<std::size_t>(dspInputChannels), nullptr);
+    dspOutputPointers.assign(static_cast<std::size_t>(dspOutputChannels), nullptr);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+    undoClearTimer.stopTimer();
+    cancelPendingUpdate();
+    writePreferences_();
+    editorState.removeListener(this);
+    temporaryState.removeListener(this);
+    if (apvtsManager)
+        apvtsManager->getPrivateTree().state.removeListener(this);
+    undoManager->removeChangeListener(this);
+}
+
+//==============================================================================
+// Preferences
+
+void PluginProcessor::loadPreferences_()
+{
+    if (auto xml = readXml(paths.preferenceFolder.getChildFile("screen.xml")))
+    {
+        const auto tree = juce::ValueTree::fromXml(*xml);
+        if (tree.hasProperty(PropertyIdentifier::ViewScaling))
+            editorState.setProperty(PropertyIdentifier::ViewScaling,
+                                    static_cast<int>(tree.getProperty(PropertyIdentifier::ViewScaling)), nullptr);
+    }
+}
+
+juce::ValueTree PluginProcessor::makeGlobalTree_() const
+{
+    juce::ValueTree tree("Global");
+    juce::ValueTree attribute("Attribute");
+    attribute.setProperty("version", 0, nullptr);
+    tree.appendChild(attribute, nullptr);
+    juce::ValueTree data("Data");
+    auto& globals = apvtsManager->getGlobalTree();
+    for (unsigned i = 0; i < kNumGlobal; ++i)
+    {
+        const auto idText = apvtsManager->getGlobalParameterIdFromParamIndex(i);
+        if (idText.empty())
+            continue;
+        const juce::String pid(idText);
+        juce::ValueTree param("PARAM");
+        param.setProperty("id", pid, nullptr);
+        if (auto* p = globals.getParameter(pid))
+            param.setProperty("value", p->convertFrom0to1(p->getValue()), nullptr);
+        const auto source = globals.state.getChildWithProperty("id", pid);
+        if (source.hasProperty("path"))
+            param.setProperty("path", source.getProperty("path"), nullptr);
+        data.appendChild(param, nullptr);
+    }
+    tree.appendChild(data, nullptr);
+    return tree;
+}
+
+void PluginProcessor::applyGlobalTree_(const juce::ValueTree& tree)
+{
+    const auto attribute = tree.getChildWithName("Attribute");
+    if (!attribute.isValid() || static_cast<int>(attribute.getProperty("version", -1)) != 0)
+        return;
+    auto& globals = apvtsManager->getGlobalTree();
+    const auto data = tree.getChildWithName("Data");
+    for (const auto& param : data)
+    {
+        if (!param.hasType("PARAM"))
+            continue;
+        const auto pid = param.getProperty("id").toString();
+        auto* p = globals.getParameter(pid);
+        if (p == nullptr)
+            continue;
+        if (param.hasProperty("path"))
+        {
+            auto child = globals.state.getChildWithProperty("id", pid);
+            if (child.isValid())
+                child.setProperty("path", param.getProperty("path"), nullptr);
+        }
+        if (!param.hasProperty("value"))
+            continue;
+        const float plain = static_cast<float>(param.getProperty("value"));
+        const float normalised = p->convertTo0to1(plain);
+        if (normalised != p->getValue())
+            p->setValueNotifyingHost(normalised);
+    }
+}
+
+void PluginProcessor::writePreferences_()
+{
+    if (editorState.hasProperty(PropertyIdentifier::ViewScaling))
+    {
+        juce::ValueTree screen("screen_size");
+        screen.setProperty(PropertyIdentifier::ViewScaling,
+                           static_cast<int>(editorState.getProperty(PropertyIdentifier::ViewScaling)), nullptr);
+        if (auto xml = screen.createXml())
+            writeXml(*xml, paths.preferenceFolder.getChildFile("screen.xml"));
+    }
+    if (auto xml = makeGlobalTree_().createXml())
+        writeXml(*xml, paths.preferenceFolder.getChildFile("global.xml"));
+}
+
+//==============================================================================
+// Audio path
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return (in == mono && (out == mono || out == stereo)) || (in == stereo && out == stereo);
+}
+
+void PluginProcessor::resetFsConverter()
+{
+    cachedInputChannels = getTotalNumInputChannels();
+    cachedOutputChannels = getTotalNumOutputChannels();
+    fsConverter = std::make_unique<CFsConverterWrapper>(*this, static_cast<unsigned>(cachedInputChannels),
+                                                        static_cast<unsigned>(cachedOutputChannels));
+    fsConverter->SetInternalSampleRate(DspProcessor::kInternalRate);
+    fsConverter->SetHostSampleRate(hostSampleRate);
+}
+
+void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+{
+    // The converter is rebuilt and its filters designed here, never on the
+    // audio thread.
+    if (getTotalNumInputChannels() != cachedInputChannels || getTotalNumOutputChannels() != cachedOutputChannels)
+        resetFsConverter();
+    if (static_cast<float>(sampleRate) != hostSampleRate)
+    {
+        hostSampleRate = static_cast<float>(sampleRate);
+        fsConverter->SetHostSampleRate(hostSampleRate);
+    }
+    fsConverter->Prepare(samplesPerBlock);
+
+    const float x = static_cast<float>((static_cast<float>(-3 * samplesPerBlock) / 0.037f) / sampleRate);
+    outputFadeCoefficient = 1.0f - std::pow(10.0f, x);
+
+    const unsigned maxInternal = fsConverter->MaxInternalFrames(static_cast<unsigned>(std::max(samplesPerBlock, 1)));
+    dspProcessor->prepareToPlay(sampleRate, samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    // The converted frame count of a block can exceed the DSP's own estimate
+    // by a frame; size both for the larger.
+    const unsigned internalFrames = std::max(maxInternal, dspProcessor->getInternalBlockSize());
+    if (internalFrames > dspProcessor->getInternalBlockSize())
+        dspProcessor->prepareToPlay(DspProcessor::kInternalRate, static_cast<int>(internalFrames),
+                                    getTotalNumInputChannels(), getTotalNumOutputChannels());
+    scratchBuffer.setSize(dspInputChannels + dspOutputChannels, static_cast<int>(internalFrames) + 16, false, true,
+                          false);
+}
+
+void PluginProcessor::releaseResources() { dspProcessor->releaseResources(); }
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+    if (getTotalNumInputChannels() != cachedInputChannels || getTotalNumOutputChannels() != cachedOutputChannels)
+    {
+        // The layout changed without a prepare step: nothing sound can run.
+        buffer.clear();
+        return;
+    }
+    juce::ScopedNoDenormals noDenormals;
+
+    const float inTarget = inputGainTarget.load(std::memory_order_relaxed);
+    for (int c = 0; c < channels; ++c)
+        buffer.applyGainRamp(c, 0, n, inputGain, inTarget);
+    inputGain = inTarget;
+
+    for (int c = 0; c < channels && c < static_cast<int>(inputPeakLevels.size()); ++c)
+        raisePeak(inputPeakLevels[static_cast<std::size_t>(c)], n > 0 ? buffer.getMagnitude(c, 0, n) : 0.0f);
+
+    fsConverter->Process(buffer, midi);
+
+    const float fadeTarget = outputFadeTarget.load(std::memory_order_relaxed);
+    const float g1 = outputFadeCoefficient * fadeTarget + (1.0f - outputFadeCoefficient) * outputFadeGain;
+    for (int c = 0; c < channels; ++c)
+        buffer.applyGainRamp(c, 0, n, outputFadeGain, g1);
+    outputFadeGain = g1;
+
+    const float outTarget = outputGainTarget.load(std::memory_order_relaxed);
+    for (int c = 0; c < channels; ++c)
+        buffer.applyGainRamp(c, 0, n, outputGain, outTarget);
+    outputGain = outTarget;
+
+    if (isStandalone)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            float* data = buffer.getWritePointer(c);
+            for (int i = 0; i < n; ++i)
+                data[i] = juce::jlimit(-1.0f, 1.0f, data[i]);
+        }
+    }
+
+    for (int c = 0; c < channels && c < static_cast<int>(outputPeakLevels.size()); ++c)
+        raisePeak(outputPeakLevels[static_cast<std::size_t>(c)], n > 0 ? buffer.getMagnitude(c, 0, n) : 0.0f);
+}
+
+void PluginProcessor::OnFsConvProcessBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int frames = buffer.getNumSamples();
+    if (frames < 1)
+        return;
+    // Sized in the prepare step; this never allocates for blocks it planned.
+    scratchBuffer.setSize(dspInputChannels + dspOutputChannels, frames, false, false, true);
+    scratchBuffer.clear();
+
+    const int inputs = std::min(dspInputChannels, getTotalNumInputChannels());
+    for (int c = 0; c < inputs && c < buffer.getNumChannels(); ++c)
+        scratchBuffer.copyFrom(c, 0, buffer, c, 0, frames);
+
+    int start = 0;
+    int remaining = frames;
+    for (const auto event : midi)
+    {
+        if (event.numBytes < 1)
+            continue;
+        const int d = std::max(0, event.samplePosition - start);
+        if (d > 0 && start < frames)
+            processSegment_(start, std::min(d, frames - start));
+        applyMidiEvent_(event);
+        remaining -= d;
+        start += d;
+    }
+    if (remaining > 0 && start < frames)
+        processSegment_(start, frames - start);
+    midi.clear();
+
+    for (int c = 0; c < getTotalNumOutputChannels() && c < buffer.getNumChannels(); ++c)
+    {
+        if (c < dspOutputChannels)
+            buffer.copyFrom(c, 0, scratchBuffer, dspInputChannels + c, 0, frames);
+        else
+            buffer.clear(c, 0, frames);
+    }
+}
+
+void PluginProcessor::processSegment_(int start, int frames)
+{
+    for (int c = 0; c < dspInputChannels; ++c)
+        dspInputPointers[static_cast<std::size_t>(c)] = scratchBuffer.getReadPointer(c, start);
+    for (int c = 0; c < dspOutputChannels; ++c)
+        dspOutputPointers[static_cast<std::size_t>(c)] = scratchBuffer.getWritePointer(dspInputChannels + c, start);
+    dspProcessor->processReplacing(dspInputChannels > 0 ? dspInputPointers.data() : nullptr,
+                                   dspOutputPointers.data(), static_cast<std::size_t>(frames), dspOutputChannels);
+}
+
+void PluginProcessor::applyMidiEvent_(const juce::MidiMessageMetadata& event)
+{
+    const auto* data = event.data;
+    const int status = data[0] & 0xf0;
+    if (data[0] >= 0xf0)
+        return;
+    // Preset requests are picked up by the message thread's timer: the audio
+    // thread only stores the number.
+    if (status == 0x90 && event.numBytes >= 3)
+        programChangeRequest.store(data[1]);
+    else if (status == 0xc0 && event.numBytes >= 2)
+        programChangeRequest.store(data[1]);
+}
+
+//==============================================================================
+// Synchronisation
+
+float PluginProcessor::levelToGain(float level) noexcept
+{
+    const float l = std::min(127.0f, std::max(1.0f, std::nearbyint(level)));
+    return std::pow(10.0f, ((l - 64.0f) * 0.3809524f) / 20.0f);
+}
+
+void PluginProcessor::setDirty_(unsigned index) noexcept
+{
+    dirtyProgramParameters[index / 64].fetch_or(std::uint64_t(1) << (index % 64));
+}
+
+bool PluginProcessor::takeDirty_(unsigned index) noexcept
+{
+    const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+    return (dirtyProgramParameters[index / 64].fetch_and(~bit) & bit) != 0;
+}
+
+bool PluginProcessor::isDirty(unsigned index) const noexcept
+{
+    return (dirtyProgramParameters[index / 64].load() >> (index % 64)) & 1u;
+}
+
+bool PluginProcessor::setProgramValue_(unsigned index, float normalisedValue)
+{
+    const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(index);
+    auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
+    if (p == nullptr || index >= kNumProgram)
+        return false;
+    const bool changed = dspProcessor->setProgramParameter(index, p->convertFrom0to1(normalisedValue));
+    if (changed)
+        setDirty_(index);
+    return changed;
+}
+
+float PluginProcessor::getProgramValue_(unsigned index) const
+{
+    const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(index);
+    auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
+    if (p == nullptr)
+        return 0.0f;
+    return p->convertTo0to1(dspProcessor->getProgramParameter(index));
+}
+
+bool PluginProcessor::syncAllProgramParameters_()
+{
+    if (!syncMutex.tryEnter())
+        return false;
+    for (unsigned i = 0; i < kNumProgram; ++i)
+    {
+        if (!takeDirty_(i))
+            continue;
+        const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(i);
+        auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
+        if (p == nullptr)
+            continue;
+        const float v = getProgramValue_(i);
+        const float current = p->getValue();
+        if (v != current || std::isnan(v) || std::isnan(current))
+        {
+            p->setValue(v);
+            p->sendValueChangedMessageToListeners(v);
+        }
+    }
+    syncMutex.exit();
+    return true;
+}
+
+void PluginProcessor::parameterChanged(const juce::String& parameterID, float)
+{
+    if (auto* p = apvtsManager->getProgramParameter(parameterID))
+    {
+        if (!parameterChangeMutex.tryEnter())
+        {
+            // Busy: mark the index so the next synchronisation makes DSP and
+            // host parameter agree again instead of losing the change.
+            const auto it = programParameterIndices.find(parameterID);
+            if (it != programParameterIndices.end())
+            {
+                setDirty_(it->second);
+                syncRequested.exchange(true);
+            }
+            return;
+        }
+        const auto it = programParameterIndices.find(parameterID);
+        if (it != programParameterIndices.end())
+        {
+            if (setProgramValue_(it->second, p->getValue()))
+            {
+                takeDirty_(it->second);
+                syncAllProgramParameters_();
+            }
+        }
+        parameterChangeMutex.exit();
+        return;
+    }
+
+    auto* g = apvtsManager->getGlobalParameter(parameterID);
+    const auto it = globalParameterIndices.find(parameterID);
+    if (g == nullptr || it == globalParameterIndices.end())
+        return;
+    const float v = g->convertFrom0to1(g->getValue());
+    const unsigned o = it->second;
+    if (o == DspProcessor::kInputLevel)
+        inputGainTarget.store(levelToGain(v), std::memory_order_relaxed);
+    else if (o == DspProcessor::kOutputLevel)
+        outputGainTarget.store(levelToGain(v), std::memory_order_relaxed);
+    else
+        dspProcessor->setGlobalParameter(o, v);
+}
+
+void PluginProcessor::registerParameters_(unsigned count, bool program)
+{
+    for (unsigned h = 0; h < count; ++h)
+    {
+        const auto idText = program ? apvtsManager->getProgramParameterIdFromParamIndex(h)
+                                    : apvtsManager->getGlobalParameterIdFromParamIndex(h);
+        if (idText.empty())
+            continue;
+        const juce::String pid(idText);
+        (program ? programParameterIndices : globalParameterIndices)[pid] = h;
+        auto* p = program ? apvtsManager->getProgramParameter(pid) : apvtsManager->getGlobalParameter(pid);
+        if (p == nullptr)
+            continue;
+        p->setValue(program ? getProgramValue_(h) : p->convertTo0to1(dspProcessor->getGlobalParameter(h)));
+        if (program)
+        {
+            auto& tree = apvtsManager->getPrivateTree().getParameter(pid) != nullptr ? apvtsManager->getPrivateTree()
+                                                                                      : apvtsManager->getPublicTree();
+            tree.addParameterListener(pid, this);
+        }
+        else
+        {
+            apvtsManager->getGlobalTree().addParameterListener(pid, this);
+        }
+    }
+}
+
+void PluginProcessor::timerCallback()
+{
+    applyProgramChangeRequest_();
+    if (syncRequested.exchange(false))
+    {
+        if (syncAllProgramParameters_())
+        {
+            if (!undoClearTimer.isTimerRunning())
+                undoClearTimer.startTimer(500);
+        }
+        else
+        {
+            syncRequested.exchange(true);
+        }
+    }
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    applyProgramChangeRequest_();
+    if (syncRequested.exchange(false) && !syncAllProgramParameters_())
+    {
+        syncRequested.exchange(true);
+        triggerAsyncUpdate();
+    }
+}
+
+void PluginProcessor::applyProgramChangeRequest_()
+{
+    const int request = programChangeRequest.exchange(-1);
+    if (request < 0)
+        return;
+    // Loading the preset of a program-change slot needs the preset library.
+}
+
+void PluginProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (!apvtsManager || tree.getParent() != apvtsManager->getPrivateTree().state || !tree.hasType("PARAM") ||
+        property != juce::Identifier("path"))
+        return;
+    const auto path = tree.getProperty("path").toString();
+    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
+    const auto samples = path.isEmpty() ? std::nullopt : getIrData(file);
+    if (samples && !samples->empty())
+        dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(), samples->data(),
+                                              samples->size());
+    else
+        dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+}
+
+std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& file)
+{
+    // Only a regular file: no device, pipe or folder is opened.
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    if (reader == nullptr || reader->numChannels < 1 || std::lround(reader->sampleRate) != 48000)
+        return std::nullopt;
+    const auto frames = static_cast<int>(std::min<juce::int64>(reader->lengthInSamples, 2048));
+    if (frames <= 0)
+        return std::nullopt;
+    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), frames);
+    if (!reader->read(&buffer, 0, frames, 0, true, false))
+        return std::nullopt;
+    return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+
+} // namespace plumo::juce_plugin_template
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new plumo::juce_plugin_template::PluginProcessor(); }

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "DspProcessor.h"
+#include "processor/ApvtsManager.h"
+#include "processor/FsConverterWrapper.h"
+#include "processor/ProcessorPaths.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace plumo::juce_plugin_template {
+
+// A lock that is only ever tried, never waited for, and that reports busy to
+// a second attempt from the thread already holding it.
+class TryOnlyLock
+{
+public:
+    bool tryEnter() noexcept
+    {
+        bool expected = false;
+        return mHeld.compare_exchange_strong(expected, true, std::memory_order_acquire);
+    }
+    void exit() noexcept { mHeld.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> mHeld{ false };
+};
+
+// The audio processor at the centre of the system: owns the DSP host, the
+// parameter trees, the undo history and the editor-state trees, runs every
+// device block through the DSP at 96 kHz and keeps DSP and host parameters in
+// step.
+class PluginProcessor : public CFsConvListener,
+                        public juce::AudioProcessor,
+                        public juce::ValueTree::Listener,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::AsyncUpdater,
+                        public juce::ChangeListener,
+                        public juce::Timer
+{
+public:
+    PluginProcessor();
+    explicit PluginProcessor(const ProcessorPaths& paths);
+    ~PluginProcessor() override;
+
+    // Audio path.
+    void OnFsConvProcessBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    const juce::String getName() const override { return "Quillon Plugin Suite"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return currentProgramIndex; }
+    void setCurrentProgram(int index) override { currentProgramIndex = index; }
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    // Host to DSP.
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override {}
+    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override {}
+    void valueTreeChildOrderChanged(juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged(juce::ValueTree&) override {}
+    void valueTreeRedirected(juce::ValueTree&) override {}
+    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+
+    // The samples of an impulse-response file: the first channel, at most
+    // the 2048 frames the cabinet uses; none when the file is not a readable
+    // regular audio file at 48 kHz with at least one channel.
+    static std::optional<std::vector<float>> getIrData(const juce::File& file);
+
+    // Level 0..127 (64 = 0 dB, steps of 24/63 dB) to a linear gain.
+    static float levelToGain(float level) noexcept;
+
+    bool setProgramValue_(unsigned index, float normalisedValue);
+    float getProgramValue_(unsigned index) const;
+    bool syncAllProgramParameters_();
+    void requestSynchronisation() noexcept { syncRequested.exchange(true); }
+
+    const ProcessorPaths& getPaths() const noexcept { return paths; }
+
+    // Members the user interface and the other parts reach directly.
+    const bool isStandalone;
+    std::unique_ptr<quillon_plugin::DspProcessor> dspProcessor;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    std::unique_ptr<quillon_plugin::ApvtsManager> apvtsManager;
+    juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
+    juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
+    std::vector<std::atomic<float>> inputPeakLevels;
+    std::vector<std::atomic<float>> outputPeakLevels;
+
+    // Audio-path values the message thread sets (read once per block).
+    std::atomic<float> inputGainTarget{ 1.0f };
+    std::atomic<float> outputGainTarget{ 1.0f };
+    std::atomic<float> outputFadeTarget{ 1.0f };
+    std::atomic<int> programChangeRequest{ -1 };
+
+    // For tests: the values the audio path reached.
+    float getOutputFadeGain() const noexcept { return outputFadeGain; }
+    float getOutputFadeCoefficient() const noexcept { return outputFadeCoefficient; }
+    const CFsConverterWrapper* getConverter() const noexcept { return fsConverter.get(); }
+    bool isDirty(unsigned index) const noexcept;
+
+protected:
+    // Called for each segment of a 96 kHz block between MIDI events, and for
+    // each event at its place; tests observe the split through these.
+    virtual void processSegment_(int start, int frames);
+    virtual void applyMidiEvent_(const juce::MidiMessageMetadata& event);
+
+private:
+    class UndoClearTimer : public juce::Timer
+    {
+    public:
+        explicit UndoClearTimer(PluginProcessor& p) : owner(p) {}
+        void timerCallback() override;
+
+    private:
+        PluginProcessor& owner;
+    };
+
+    void registerParameters_(unsigned count, bool program);
+    void resetFsConverter();
+    void setDirty_(unsigned index) noexcept;
+    bool takeDirty_(unsigned index) noexcept;
+    void applyProgramChangeRequest_();
+    void loadPreferences_();
+    void writePreferences_();
+    void applyGlobalTree_(const juce::ValueTree& tree);
+    juce::ValueTree makeGlobalTree_() const;
+
+    ProcessorPaths paths;
+    int dspInputChannels = 2;
+    int dspOutputChannels = 2;
+    std::vector<const float*> dspInputPointers;
+    std::vector<float*> dspOutputPointers;
+    std::atomic<bool> syncRequested{ false };
+    TryOnlyLock syncMutex;
+    std::array<std::atomic<std::uint64_t>, 8> dirtyProgramParameters{};
+    float hostSampleRate = 44100.0f;
+    juce::AudioBuffer<float> scratchBuffer;
+    std::unique_ptr<CFsConverterWrapper> fsConverter;
+    int cachedInputChannels = 0;
+    int cachedOutputChannels = 0;
+    int currentProgramIndex = 0;
+    TryOnlyLock parameterChangeMutex;
+    std::unordered_map<juce::String, unsigned> programParameterIndices;
+    std::unordered_map<juce::String, unsigned> globalParameterIndices;
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    float outputFadeCoefficient = 0.66168201f;
+    float outputFadeGain = 1.0f;
+    UndoClearTimer undoClearTimer{ *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};
+
+} // namespace plumo::juce_plugin_template
