@@ -17,6 +17,7 @@ constexpr std::array<float, 32> kHalfTaps = {
 
 constexpr unsigned kHistory = 63;          // input samples kept before the first of a block
 constexpr float kRelativeThreshold = 0.15f; // of the mean difference over the searched lags
+constexpr float kMaxInput = 1.0e4f;          // input samples are limited to this magnitude
 
 unsigned ceilDiv(unsigned a, unsigned b) { return (a + b - 1) / b; }
 } // namespace
@@ -167,7 +168,13 @@ void Tuner::FeedPiece_(const float* mono, unsigned n) noexcept
 void Tuner::Decimate_(const float* mono, unsigned n, unsigned& produced) noexcept
 {
     const auto& h = DecimationTaps();
-    std::copy(mono, mono + n, mFirInput.begin() + mPending);
+    // Non-finite or absurd samples would poison the running sums for good.
+    float* dst = mFirInput.data() + mPending;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const float x = mono[i];
+        dst[i] = x != x ? 0.0f : std::min(std::max(x, -kMaxInput), kMaxInput);
+    }
     const unsigned T = mPending + n;
     const unsigned G = T / 4;
     for (unsigned g = 0; g < G; ++g)
@@ -216,6 +223,15 @@ void Tuner::Analyse_() noexcept
             slot[k] = mAmdf[k];
         }
         mSlotIndex = (mSlotIndex + 1) % mNumSlots;
+        if (mSlotIndex == 0)
+        {
+            // Once per round, sum the slots afresh so that rounding in the
+            // running sum cannot build up.
+            std::copy(mAmdfSlots[0].begin(), mAmdfSlots[0].end(), mAmdfSum.begin());
+            for (unsigned j = 1; j < mNumSlots; ++j)
+                for (unsigned k = 0; k < lags; ++k)
+                    mAmdfSum[k] += mAmdfSlots[j][k];
+        }
         if (mPhase == 0)
             SearchLag_();
         else if (mPhase == 1)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -219,8 +220,8 @@ TEST_P(ModulationPedal, OutputIndependentOfBlockSize)
     }
 }
 
-// MemoryClear brings back the state of a freshly activated model: filters,
-// delay line and LFO all restart.
+// MemoryClear brings back the state of a freshly activated model, even after
+// loud, infinite and NaN input: filters, delay line and LFO all restart.
 TEST_P(ModulationPedal, ClearRestoresFreshState)
 {
     const ModelCase& c = GetParam();
@@ -228,7 +229,13 @@ TEST_P(ModulationPedal, ClearRestoresFreshState)
     const auto fresh = Rig(c, 512, knobs).render(20000, 512, source);
 
     Rig used(c, 512, knobs);
-    used.render(50000, 512, [](std::size_t i) { return 3.0f * source(i * 7); });
+    used.render(50000, 512, [](std::size_t i) {
+        if (i % 997 == 500)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (i % 1999 == 700)
+            return std::numeric_limits<float>::infinity();
+        return 3.0f * source(i * 7);
+    });
     used.model->MemoryClear();
     const auto again = used.render(20000, 512, source);
     EXPECT_EQ(again, fresh);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace plumo;
@@ -184,6 +185,24 @@ TEST(Tuner, LongBlocksLoseNoSamples)
     EXPECT_EQ(big.GetPeriod(), small.GetPeriod());
     EXPECT_LT(std::fabs(cents(longer.getTunerFrequency(), 41.2)), 1.0);
     EXPECT_LT(std::fabs(longer.GetPeriod() - reference.GetPeriod()), 0.05f);
+}
+
+// A burst of NaN, infinite or absurd samples does not leave the tuner stuck:
+// the note after it is read again, and silence after that shows nothing.
+TEST(Tuner, RecoversFromNonFiniteInput)
+{
+    test::ScopedNoDenormals nd;
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f })
+        for (unsigned N : { 1024u, 2048u })
+        {
+            PreparedTuner t(N);
+            feed(t, std::size_t(0.3 * kFs), N, sine(73.4, 0.5));
+            feed(t, 4096, N, [bad](std::size_t i) { return i % 3 == 0 ? bad : 0.1f; });
+            feed(t, std::size_t(0.6 * kFs), N, sine(73.4, 0.5));
+            EXPECT_LT(std::fabs(cents(t.getTunerFrequency(), 73.4)), 1.0) << bad << " " << N;
+            feed(t, std::size_t(0.4 * kFs), N, [](std::size_t) { return 0.0f; });
+            EXPECT_EQ(t.getTunerFrequency(), 0.0f) << bad << " " << N;
+        }
 }
 
 TEST(Tuner, FeedDoesNotAllocate)
