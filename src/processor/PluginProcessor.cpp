@@ -110,6 +110,7 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     syncAllProgramParameters_();
     resetFsConverter();
     startTimer(6);
+    skinManager = std::make_shared<SkinManager>(paths.skinsFolder);
 
     dspInputPointers.assign(static_cast<std::size_t>(dspInputChannels), nullptr);
     dspOutputPointers.assign(static_cast<std::size_t>(dspOutputChannels), nullptr);

@@ -4,6 +4,7 @@
 #include "processor/ApvtsManager.h"
 #include "processor/FsConverterWrapper.h"
 #include "processor/ProcessorPaths.h"
+#include "ui/foundation/SkinManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,6 +109,7 @@ public:
     std::unique_ptr<quillon_plugin::ApvtsManager> apvtsManager;
     juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
     juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
+    std::shared_ptr<SkinManager> skinManager;
     std::vector<std::atomic<float>> inputPeakLevels;
     std::vector<std::atomic<float>> outputPeakLevels;
 
