@@ -103,6 +103,11 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     registerParameters_(kNumGlobal, false);
     apvtsManager->getPrivateTree().state.addListener(this);
 
+    // MIDI controller assignments, kept in the preference folder.
+    midiCCProcessor = std::make_unique<MidiCCProcessor>(*this);
+    midiCCProcessor->setSettingsFolder(paths.preferenceFolder);
+    midiCCProcessor->loadDefaultSettingFile();
+
     // Global preferences.
     if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
         setGlobalState_(juce::ValueTree::fromXml(*xml));
@@ -245,9 +250,16 @@ juce::ValueTree PluginProcessor::programOperatorState_()
 
 void PluginProcessor::restoreProgramOperator_(const juce::ValueTree&) {}
 
-std::unique_ptr<juce::XmlElement> PluginProcessor::controlChangeAssignXml_() const { return nullptr; }
+std::unique_ptr<juce::XmlElement> PluginProcessor::controlChangeAssignXml_() const
+{
+    return midiCCProcessor != nullptr ? midiCCProcessor->createXml() : nullptr;
+}
 
-void PluginProcessor::restoreControlChangeAssign_(const juce::XmlElement&) {}
+void PluginProcessor::restoreControlChangeAssign_(const juce::XmlElement& xml)
+{
+    if (midiCCProcessor != nullptr)
+        midiCCProcessor->loadFromXml(xml);
+}
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
@@ -492,6 +504,8 @@ void PluginProcessor::applyMidiEvent_(const juce::MidiMessageMetadata& event)
         programChangeRequest.store(data[1]);
     else if (status == 0xc0 && event.numBytes >= 2)
         programChangeRequest.store(data[1]);
+    else if (status == 0xb0 && event.numBytes >= 3 && data[1] < MidiCCProcessor::kNumLearnable && midiCCProcessor)
+        midiCCProcessor->processControlChange(data[1], data[2]);
 }
 
 //==============================================================================
@@ -526,6 +540,17 @@ bool PluginProcessor::setProgramValue_(unsigned index, float normalisedValue)
     if (p == nullptr || index >= kNumProgram)
         return false;
     const bool changed = dspProcessor->setProgramParameter(index, p->convertFrom0to1(normalisedValue));
+    if (changed)
+        setDirty_(index);
+    return changed;
+}
+
+bool PluginProcessor::setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
+                                                     float normalisedValue)
+{
+    if (index >= kNumProgram)
+        return false;
+    const bool changed = dspProcessor->setProgramParameter(index, parameter.convertFrom0to1(normalisedValue));
     if (changed)
         setDirty_(index);
     return changed;
@@ -702,6 +727,22 @@ std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& f
     if (!reader->read(&buffer, 0, frames, 0, true, false))
         return std::nullopt;
     return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
+}
+
+std::function<void()> PluginProcessor::makeMidiLearnFunction(MidiCCProcessor& midiCC, int index,
+                                                            juce::Component* target)
+{
+    return [&midiCC, index, target] {
+        auto options = juce::PopupMenu::Options()
+                           .withTargetComponent(target)
+                           .withMinimumWidth(100)
+                           .withMinimumNumColumns(1)
+                           .withMaximumNumColumns(1)
+                           .withMousePosition();
+        if (target != nullptr)
+            options = options.withDeletionCheck(*target);
+        midiCC.createLearnMenu(index).showMenuAsync(options);
+    };
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }

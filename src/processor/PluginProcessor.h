@@ -3,6 +3,7 @@
 #include "DspProcessor.h"
 #include "processor/ApvtsManager.h"
 #include "processor/FsConverterWrapper.h"
+#include "processor/MidiCCProcessor.h"
 #include "processor/ProcessorPaths.h"
 #include "ui/foundation/SkinManager.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -103,11 +105,19 @@ public:
     static float levelToGain(float level) noexcept;
 
     bool setProgramValue_(unsigned index, float normalisedValue);
+    // The same for a MIDI controller on the audio thread, with the parameter
+    // already resolved: nothing is looked up or allocated.
+    bool setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
+                                        float normalisedValue);
     float getProgramValue_(unsigned index) const;
     bool syncAllProgramParameters_();
     void requestSynchronisation() noexcept { syncRequested.exchange(true); }
 
     const ProcessorPaths& getPaths() const noexcept { return paths; }
+
+    // The context-menu action a page gives a knob: shows the learn menu for
+    // program index `index` at the mouse.
+    static std::function<void()> makeMidiLearnFunction(MidiCCProcessor& midiCC, int index, juce::Component* target);
 
     // The view scalings (percent) the editor offers.
     std::vector<int> retrieveViewScalingList() const;
@@ -117,6 +127,9 @@ public:
     std::unique_ptr<quillon_plugin::DspProcessor> dspProcessor;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<quillon_plugin::ApvtsManager> apvtsManager;
+    // Declared after the trees it resolves its parameters in, so that it is
+    // destroyed (and writes its map file) before them.
+    std::unique_ptr<MidiCCProcessor> midiCCProcessor;
     juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
     juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
     std::shared_ptr<SkinManager> skinManager;
