@@ -106,7 +106,8 @@ void BrowserDatasource::reloadMaster_()
     const auto userRootPath = folders.userRoot.getFullPathName();
     if (!folders.userRoot.isDirectory())
     {
-        userRootCreated = folders.userRoot.createDirectory().wasOk();
+        if (folders.userRoot.createDirectory().wasOk())
+            userRootCreated = true;
         folders.userRoot.getChildFile("User").createDirectory();
     }
 
@@ -154,7 +155,8 @@ void BrowserDatasource::reloadMaster_()
                 bankSounds.push_back(std::move(info));
             }
 
-            std::stable_sort(bankSounds.begin(), bankSounds.end(), [](const SoundInfo& a, const SoundInfo& b) {
+            // A total order (names in one folder differ), so a plain sort is deterministic.
+            std::sort(bankSounds.begin(), bankSounds.end(), [](const SoundInfo& a, const SoundInfo& b) {
                 return programNameLess(a.name, b.name);
             });
             for (auto& info : bankSounds)
