@@ -265,6 +265,7 @@ TEST_F(PresetFileCommandsTest, DeleteRemovesTheFileItsFavouriteAndEverySlot)
     open();
     const auto mine = tree.user("User/Mine.xml");
     ASSERT_EQ(marksOf(op->getBrowserDatasource(), mine), (std::pair<bool, std::vector<int>> { true, { 3, 7 } }));
+    op->loadToCurrentProgram(mine);
 
     op->openDeleteDialog(5);
     ASSERT_EQ(boxes.size(), 1u);
@@ -284,6 +285,9 @@ TEST_F(PresetFileCommandsTest, DeleteRemovesTheFileItsFavouriteAndEverySlot)
     for (int slot = 0; slot < 128; ++slot)
         EXPECT_EQ(op->getDatasource().getSoundReferenceTable(SoundDatasource::tableProgramChange).get(slot), -1);
     EXPECT_EQ(op->getBrowserDatasource().getNumAlertMessages(), 0);
+    // The current program stays what it was; it just names no library entry now.
+    EXPECT_EQ(currentName(), "Mine");
+    EXPECT_EQ(op->getCurrentSoundIndex(), -1);
 
     TearDown();
     auto fresh = tree.openLibrary();
@@ -312,13 +316,19 @@ TEST_F(PresetFileCommandsTest, DeleteFollowsThePathWhenTheLibraryChangedMeanwhil
     EXPECT_TRUE(marksOf(op->getBrowserDatasource(), tree.user("User/Aaa.xml")).first);
 }
 
-TEST_F(PresetFileCommandsTest, DeleteAsksNothingForSharedPresetsOrUnknownNumbers)
+TEST_F(PresetFileCommandsTest, DeleteAsksNothingForSharedPresetsOrUnknownNumbersAndOutlivesNoOperator)
 {
     open();
     for (const auto number : { -1, 0, 3, 6 })
         op->openDeleteDialog(number);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(tree.factory("a/A.xml").existsAsFile());
+
+    // An answer that arrives after the operator has gone does nothing.
+    op->openDeleteDialog(5);
+    TearDown();
+    answer(true);
+    EXPECT_TRUE(tree.user("User/Mine.xml").existsAsFile());
 }
 
 // A rename moves the file with its new texts; favourites and slots follow it,
