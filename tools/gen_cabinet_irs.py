@@ -4,7 +4,9 @@
 
 Per cabinet, from its name (series, speaker count, speaker size in inches):
 - the box: a sealed (second-order) or ported (fourth-order) low cut at a
-  resonance set by the cone size and lowered by the larger box of more speakers;
+  resonance set by the cone size and lowered by the larger box of more speakers,
+  the cones' mutual coupling in the low end, and the first internal standing
+  wave of the box's height;
 - the cone: break-up peaks and a dip whose frequencies scale with the cone size,
   a mass roll-off above them, and a seeded ripple for the cone's irregularities;
 - a horn tweeter on the cabinets that carry one;
@@ -112,7 +114,7 @@ def cabinet_response(name, series, count, size, horn):
     rng = np.random.default_rng(zlib.crc32(name.encode()))
     fb, f1, fh = CONE[size]
     v = SERIES[series]
-    fb = fb * count ** -0.12
+    fb = fb * count ** -0.2
     radius = 0.5 * size * 0.0254 * 0.85
 
     # Box.
@@ -132,8 +134,13 @@ def cabinet_response(name, series, count, size, horn):
     db += 3.0 / (1.0 + (F / 220.0) ** 2)  # the weight of the low end
     db += bump(2.6 * fb, 3.0, 0.12)
     db += bump(5.3 * fb, 2.0, 0.08)
-    if count >= 4:
-        db += bump(110.0, 1.5 + 0.25 * count, 0.7)  # coupling of many cones
+    if count >= 2:
+        db += bump(105.0, 0.8 + 0.35 * count, 0.7)  # mutual coupling of the cones
+    # The box's first internal standing wave, from its height.
+    rows = 1 if count == 1 else (2 if count <= 4 else 4)
+    box_height = rows * (size * 0.0254 + 0.045) + 0.12
+    db += bump(C_SOUND / (2.0 * box_height), 2.5, 0.1)
+    db += bump(C_SOUND / box_height, -2.0, 0.08)
     # Cone irregularities: a smooth seeded ripple above 400 Hz.
     centres = np.exp(rng.uniform(np.log(400.0), np.log(9000.0), 14))
     for c in centres:

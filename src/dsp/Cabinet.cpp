@@ -6,36 +6,17 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <xmmintrin.h>
 
 namespace plumo::juce_plugin_template {
 
-namespace {
-
-ParamDescription cabinetParam(std::uint8_t kind, float min, float max, float def, float step, const char* name,
-                              const char* id, std::function<std::string(float, int)> strFunc)
-{
-    ParamDescription d;
-    d.kind = kind;
-    d.strFunc = std::move(strFunc);
-    d.min = min;
-    d.max = max;
-    d.defaultValue = def;
-    d.step = step;
-    d.name = name;
-    d.id = id;
-    d.automatable = true;
-    return d;
-}
-
-} // namespace
-
 const std::vector<ParamDescription> CabinetParamDescriptor = {
-    cabinetParam(1, 0.0f, 1.0f, 1.0f, 1.0f, "On", "Cabinet_On", offOnStrFunc),
-    cabinetParam(1, 0.0f, 25.0f, 0.0f, 1.0f, "Type", "CabinetType", plumo::CabinetSelectorStrFunc),
-    cabinetParam(0, -36.1f, 6.0f, 0.0f, 0.1f, "IR Volume", "Cab_IR_Volume", levelDbStrFunc),
-    cabinetParam(0, -36.1f, 6.0f, -36.1f, 0.1f, "DI Volume", "Cab_DI_Volume", levelDbStrFunc),
-    cabinetParam(0, 0.0f, 1.0f, 0.0f, 0.01f, "Room Level", "Room_Level", floatStrFunc),
-    cabinetParam(0, 5.0f, 1000.0f, 20.0f, 0.0f, "Rev Time", "Rev Time", floatStrFunc),
+    makeParamDescription(1, offOnStrFunc, 0.0f, 1.0f, 1.0f, 1.0f, "On", "Cabinet_On", true),
+    makeParamDescription(1, plumo::CabinetSelectorStrFunc, 0.0f, 25.0f, 0.0f, 1.0f, "Type", "CabinetType", true),
+    makeParamDescription(0, levelDbStrFunc, -36.1f, 6.0f, 0.0f, 0.1f, "IR Volume", "Cab_IR_Volume", true),
+    makeParamDescription(0, levelDbStrFunc, -36.1f, 6.0f, -36.1f, 0.1f, "DI Volume", "Cab_DI_Volume", true),
+    makeParamDescription(0, floatStrFunc, 0.0f, 1.0f, 0.0f, 0.01f, "Room Level", "Room_Level", true),
+    makeParamDescription(0, floatStrFunc, 5.0f, 1000.0f, 20.0f, 0.0f, "Rev Time", "Rev Time", true),
 };
 
 } // namespace plumo::juce_plugin_template
@@ -92,6 +73,11 @@ Cabinet::Cabinet()
       mFirs{ SIMDFIRFilterFloat(kIrLength), SIMDFIRFilterFloat(kIrLength) },
       mFilterCoefs(kBandLimitCoefs)
 {
+    for (std::size_t j = 0; j < kTaps / 2; ++j)
+    {
+        mOddLaneTaps[2 * j] = mOddLaneTaps[2 * j + 1] = mDownSampleCoef2[2 * j + 1];
+        mEvenLaneTaps[2 * j] = mEvenLaneTaps[2 * j + 1] = mDownSampleCoef2[2 * j];
+    }
     mUserIr[0][0] = 1.0f;
     mReverb.SetParameter(5);
     mReverb.SetParameter(4);
@@ -172,6 +158,8 @@ void Cabinet::EndUserIrWrite() noexcept
     mUserIrValid.exchange(true);
 }
 
+const float* Cabinet::BandLimitCoefs() noexcept { return kBandLimitCoefs.data(); }
+
 void Cabinet::BandLimit(const float* c, float32x2_k* state, const float32x2_k* in, float32x2_k* out,
                         unsigned n) noexcept
 {
@@ -233,20 +221,24 @@ void Cabinet::Interpolate_(unsigned frames48) noexcept
     float32x2_k* h = mInterpolatorHistory.data();
     std::copy(mWork48.data(), mWork48.data() + frames48, h + kInterpolatorHistory);
     float32x2_k* dst = mOutFifo.data() + mPendingOut;
-    const float* c = mDownSampleCoef2;
+    const float* odd = mOddLaneTaps.data();
+    const float* even = mEvenLaneTaps.data();
+    const __m128 two = _mm_set1_ps(2.0f);
     for (unsigned i = 0; i < frames48; ++i)
     {
-        const float32x2_k* w = h + i; // w[31] is the newest frame
-        float oddL = 0.0f, oddR = 0.0f, evenL = 0.0f, evenR = 0.0f;
-        for (std::size_t j = 0; j < kTaps / 2; ++j)
+        // Window of 32 frames, w[31] the newest; two frames per vector.
+        const float* w = &h[i].v[0];
+        __m128 ao = _mm_setzero_ps(), ae = _mm_setzero_ps();
+        for (std::size_t k = 0; k < kTaps; k += 4)
         {
-            oddL = oddL + c[2 * j + 1] * w[j].v[0];
-            oddR = oddR + c[2 * j + 1] * w[j].v[1];
-            evenL = evenL + c[2 * j] * w[j].v[0];
-            evenR = evenR + c[2 * j] * w[j].v[1];
+            const __m128 x = _mm_loadu_ps(w + k);
+            ao = _mm_add_ps(ao, _mm_mul_ps(_mm_load_ps(odd + k), x));
+            ae = _mm_add_ps(ae, _mm_mul_ps(_mm_load_ps(even + k), x));
         }
-        dst[2 * i] = float32x2_k(2.0f * oddL, 2.0f * oddR);
-        dst[2 * i + 1] = float32x2_k(2.0f * evenL, 2.0f * evenR);
+        const __m128 so = _mm_add_ps(ao, _mm_movehl_ps(ao, ao));
+        const __m128 se = _mm_add_ps(ae, _mm_movehl_ps(ae, ae));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&dst[2 * i].v[0]), _mm_mul_ps(two, so));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&dst[2 * i + 1].v[0]), _mm_mul_ps(two, se));
     }
     std::memmove(static_cast<void*>(h), h + frames48, kInterpolatorHistory * sizeof(float32x2_k));
 }

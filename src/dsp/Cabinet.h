@@ -75,6 +75,8 @@ public:
     // two frames per section. Public so the response can be measured alone.
     static void BandLimit(const float* coefs, float32x2_k* state, const float32x2_k* in, float32x2_k* out,
                           unsigned n) noexcept;
+    // The 30 coefficients of the band-limiting filter, section by section.
+    static const float* BandLimitCoefs() noexcept;
 
     // ---- Targets written by the DSP host ----
     std::array<std::atomic<float>, CabinetConstant::kNumParams> mParams{}; // raw values of indices 27-32
@@ -131,6 +133,10 @@ private:
 
     SIMDDecimatorStereo mDecimator;
     FrameBuffer mInterpolatorHistory; // last 31 frames at 48 kHz, then room for a block
+    // Interpolator phases, two frames per vector, taps repeated per lane:
+    // odd taps c1 c1 c3 c3 ..., even taps c0 c0 c2 c2 ...
+    alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mOddLaneTaps;
+    alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mEvenLaneTaps;
     std::array<SIMDFIRFilterFloat, 2> mFirs;
 
     std::array<float32x2_k, 12> mInputFilterState{};

@@ -15,7 +15,7 @@ class SIMDDecimatorStereo
 public:
     static constexpr std::size_t kTaps = 64;
 
-    explicit SIMDDecimatorStereo(const float* taps) noexcept : mTaps(taps) {}
+    explicit SIMDDecimatorStereo(const float* taps) noexcept;
 
     void Prepare(std::size_t maxBlock);
     void Clear() noexcept;
@@ -25,6 +25,8 @@ public:
 
 private:
     const float* mTaps;
+    // Taps in pairs, each repeated for both lanes: c0 c0 c1 c1, c2 c2 c3 c3, ...
+    alignas(16) float mLaneTaps[2 * kTaps];
     std::size_t mMaxBlock = 0;
     FrameBuffer mHistory; // kTaps - 1 past frames, then room for a block
 };

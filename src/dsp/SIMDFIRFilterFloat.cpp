@@ -25,6 +25,21 @@ void SIMDFIRFilterFloat::Process(const float* r, const float* in, float* out, st
     // Output t is the dot product of r with h[t .. t + len). Each accumulator
     // lane is one output and receives its products in tap order.
     std::size_t t = 0;
+    for (; t + 32 <= n; t += 32)
+    {
+        __m128 a[8];
+        for (auto& v : a)
+            v = _mm_setzero_ps();
+        const float* p = h + t;
+        for (std::size_t k = 0; k < len; ++k)
+        {
+            const __m128 c = _mm_set1_ps(r[k]);
+            for (int j = 0; j < 8; ++j)
+                a[j] = _mm_add_ps(a[j], _mm_mul_ps(c, _mm_loadu_ps(p + k + 4 * j)));
+        }
+        for (int j = 0; j < 8; ++j)
+            _mm_storeu_ps(out + t + 4 * j, a[j]);
+    }
     for (; t + 16 <= n; t += 16)
     {
         __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();

@@ -1,0 +1,180 @@
+#include "BenchSupport.h"
+
+#include "AlignedAllocator.h"
+#include "Cabinet.h"
+#include "SIMDFIRFilterFloat.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <immintrin.h>
+#include <vector>
+
+using namespace plumo;
+
+namespace {
+
+constexpr unsigned kBlock = 512; // frames at 96 kHz
+
+std::unique_ptr<Cabinet> cabinet(float on)
+{
+    auto c = std::make_unique<Cabinet>();
+    c->mOnTarget = on;
+    c->mType = 5;
+    c->mIrGain = 1.0f;
+    c->mDirectGain = 0.5f;
+    c->mReverb.mWetTarget = 0.45f;
+    c->mReverb.mDryTarget = 0.85f;
+    c->mReverb.mReverbTime = 0.3f;
+    c->mReverb.UpdateReverbTime();
+    c->PrepareToPlay(96000.0f, kBlock);
+    c->MemoryClear();
+    return c;
+}
+
+FrameBuffer signal96(unsigned n)
+{
+    FrameBuffer f(n);
+    for (unsigned i = 0; i < n; ++i)
+        f[i] = float32x2_k(0.3f * std::sin(0.01f * float(i)), 0.3f * std::sin(0.013f * float(i)));
+    return f;
+}
+
+// Counter whose value is CPU seconds per second of audio.
+benchmark::Counter costPerAudioSecond(double framesPerIteration, double rate)
+{
+    return benchmark::Counter(framesPerIteration / rate,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Single-precision fused multiply-adds per second one core can issue: twelve
+// independent chains of the widest FMA the processor has.
+#define QUILLON_FMA_RATE(V, LANES, SET1, FMA)                                                                  \
+    constexpr int kChains = 12;                                                                              \
+    V acc[kChains];                                                                                          \
+    for (auto& a : acc)                                                                                      \
+        a = SET1(1.0f);                                                                                      \
+    const V mul = SET1(0.999999f), add = SET1(1e-7f);                                                         \
+    const long iterations = 20000000;                                                                        \
+    const auto t0 = std::chrono::steady_clock::now();                                                        \
+    for (long i = 0; i < iterations; ++i)                                                                    \
+        for (auto& a : acc)                                                                                  \
+            a = FMA(a, mul, add);                                                                            \
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();        \
+    float sink = 0.0f;                                                                                       \
+    for (auto& a : acc)                                                                                      \
+    {                                                                                                        \
+        float lanes[LANES];                                                                                  \
+        std::memcpy(lanes, &a, sizeof lanes);                                                                \
+        sink += lanes[0];                                                                                    \
+    }                                                                                                        \
+    benchmark::DoNotOptimize(sink);                                                                          \
+    return double(iterations) * kChains * LANES / secs;
+
+__attribute__((target("avx512f"))) double fmaPeak512() { QUILLON_FMA_RATE(__m512, 16, _mm512_set1_ps, _mm512_fmadd_ps) }
+
+__attribute__((target("avx2,fma"))) double fmaPeak256() { QUILLON_FMA_RATE(__m256, 8, _mm256_set1_ps, _mm256_fmadd_ps) }
+
+inline __m128 mulAdd128(__m128 a, __m128 b, __m128 c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+double fmaPeak128() { QUILLON_FMA_RATE(__m128, 4, _mm_set1_ps, mulAdd128) }
+
+double fmaPeak()
+{
+    static const double peak = [] {
+        if (__builtin_cpu_supports("avx512f"))
+            return fmaPeak512();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            return fmaPeak256();
+        return fmaPeak128();
+    }();
+    return peak;
+}
+
+} // namespace
+
+// The whole stage, stereo, at 96 kHz in blocks of 512 frames.
+static void BM_CabinetStereo(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    auto c = cabinet(1.0f);
+    const FrameBuffer in = signal96(kBlock);
+    FrameBuffer out(kBlock);
+    for (int i = 0; i < 200; ++i) // past the first fade
+        c->Process(in.data(), out.data(), kBlock, 2);
+    for (auto _ : state)
+    {
+        c->Process(in.data(), out.data(), kBlock, 2);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::reportRealTimeFactor(state, kBlock, 96000.0);
+    state.counters["cpu_s_per_audio_s"] = costPerAudioSecond(kBlock, 96000.0);
+}
+BENCHMARK(BM_CabinetStereo);
+
+static void BM_CabinetMono(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    auto c = cabinet(1.0f);
+    const FrameBuffer in = signal96(kBlock);
+    FrameBuffer out(kBlock);
+    for (int i = 0; i < 200; ++i)
+        c->Process(in.data(), out.data(), kBlock, 1);
+    for (auto _ : state)
+    {
+        c->Process(in.data(), out.data(), kBlock, 1);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::reportRealTimeFactor(state, kBlock, 96000.0);
+    state.counters["cpu_s_per_audio_s"] = costPerAudioSecond(kBlock, 96000.0);
+}
+BENCHMARK(BM_CabinetMono);
+
+static void BM_CabinetOff(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    auto c = cabinet(0.0f);
+    const FrameBuffer in = signal96(kBlock);
+    FrameBuffer out(kBlock);
+    for (auto _ : state)
+    {
+        c->Process(in.data(), out.data(), kBlock, 2);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::reportRealTimeFactor(state, kBlock, 96000.0);
+}
+BENCHMARK(BM_CabinetOff);
+
+// One lane of the 2048-tap convolution at 48 kHz in blocks of 256 samples:
+// multiply-adds per second and their share of one core's FMA peak.
+static void BM_Convolution2048(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    const double peak = fmaPeak();
+    constexpr std::size_t kLength = CabinetConstant::kIrLength, kN = kBlock / 2;
+    SIMDFIRFilterFloat fir(kLength);
+    fir.Prepare(kN);
+    std::vector<float> taps(kLength), x(kN), y(kN);
+    for (std::size_t i = 0; i < kLength; ++i)
+        taps[i] = std::exp(-0.003f * float(i)) * std::sin(0.05f * float(i));
+    for (std::size_t i = 0; i < kN; ++i)
+        x[i] = std::sin(0.02f * float(i));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        fir.Process(taps.data(), x.data(), y.data(), kN);
+        benchmark::DoNotOptimize(y.data());
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double macs = double(kLength) * kN;
+    const double macRate = macs * double(state.iterations()) / secs;
+    state.counters["mac_per_s"] = macRate;
+    state.counters["fma_peak_per_s"] = peak;
+    state.counters["fraction_of_fma_peak"] = macRate / peak;
+    // Cost of the stage's convolution for one second of stereo audio:
+    // two lanes of 48000 samples.
+    state.counters["conv_cpu_s_per_stereo_s"] =
+        benchmark::Counter(double(kN) / (2.0 * 48000.0), benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Convolution2048);
