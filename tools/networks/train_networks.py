@@ -161,7 +161,7 @@ class Network(torch.nn.Module):
             m = torch.nn.Module()
             for key, val in b.items():
                 if key == "lam":
-                    r = (np.asarray(val, np.float64) - self.lo) / (self.hi - self.lo)
+                    r = np.clip((np.asarray(val, np.float64) - self.lo) / (self.hi - self.lo), 1e-6, 1 - 1e-6)
                     m.lam_raw = P(np.log(r / (1 - r)))
                 else:
                     setattr(m, key, P(val))
@@ -231,25 +231,38 @@ def write_reference(name, net, x, cond, y):
         f.write("\n} // namespace plumo::test::%sReference\n" % name)
 
 
-def train(name, steps):
+def loss_per_segment(y, ref):
+    """Mean of the segments' own error-to-signal ratios, so that quiet
+    segments and knob settings weigh as much as loud ones."""
+    y = y[:, WARMUP:] - y[:, WARMUP:].mean(dim=1, keepdim=True)
+    r = ref[:, WARMUP:] - ref[:, WARMUP:].mean(dim=1, keepdim=True)
+    return torch.mean(torch.sum((y - r) ** 2, dim=1) / (torch.sum(r ** 2, dim=1) + 1e-6))
+
+
+def train(name, steps, refine=False):
+    """refine: start from the committed weights and continue at a lower rate
+    with the per-segment loss (the second stage of the fuzz's training)."""
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
-    torch.manual_seed(cfg["seed"])
+    torch.manual_seed(cfg["seed"] + (1000 if refine else 0))
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
     xtr, ctr, ytr, _ = render(name, rng, cfg["train"])
     xte, cte, yte, kte = render(name, rng, cfg["test"])
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
-    model = Network(name, netdef.initial_network(name, cfg["seed"]))
-    opt = torch.optim.Adam(model.parameters(), lr=cfg["lr"])
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=cfg["lr"], total_steps=max(steps, 1), pct_start=0.05)
+    init = netdef.load_cpp(name, DATA_DIR) if refine else netdef.initial_network(name, cfg["seed"])
+    model = Network(name, init)
+    lr = cfg["lr"] * (0.25 if refine else 1.0)
+    opt = torch.optim.Adam(model.parameters(), lr=lr)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=lr, total_steps=max(steps, 1), pct_start=0.05)
+    objective = loss_per_segment if refine else loss_fn
     X, C, Y = (torch.tensor(a, dtype=torch.float32) for a in (xtr, ctr, ytr))
     t0 = time.time()
     for step in range(steps):
         idx = torch.randint(0, len(X), (cfg["batch"],))
         y = forward(model.weights(), variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
-        loss = loss_fn(y, Y[idx])
+        loss = objective(y, Y[idx])
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -293,10 +306,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*", default=list(SETUP))
     ap.add_argument("--steps", type=int, default=None)
+    ap.add_argument("--refine", action="store_true",
+                    help="continue from the committed weights (second stage)")
+    ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
-    torch.set_num_threads(1)
+    torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
     for name in args.names:
         if args.evaluate:
@@ -305,7 +321,7 @@ def main():
             xte, cte, yte, kte = render(name, rng, SETUP[name]["test"])
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
-            train(name, SETUP[name]["steps"] if args.steps is None else args.steps)
+            train(name, SETUP[name]["steps"] if args.steps is None else args.steps, args.refine)
 
 
 if __name__ == "__main__":
