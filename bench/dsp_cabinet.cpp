@@ -4,7 +4,6 @@
 #include "Cabinet.h"
 #include "SIMDFIRFilterFloat.h"
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -114,13 +113,13 @@ static void BM_Convolution2048(benchmark::State& state)
         taps[i] = std::exp(-0.003f * float(i)) * std::sin(0.05f * float(i));
     for (std::size_t i = 0; i < kN; ++i)
         x[i] = std::sin(0.02f * float(i));
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     for (auto _ : state)
     {
         fir.Process(taps.data(), x.data(), y.data(), kN);
         benchmark::DoNotOptimize(y.data());
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = bench::threadCpuSeconds() - t0;
     const double macs = double(kLength) * kN;
     const double macRate = macs * double(state.iterations()) / secs;
     state.counters["mac_per_s"] = macRate;
