@@ -12,7 +12,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgl-dev libgtk-3-dev
-  python3 python3-numpy python3-scipy
+  python3 python3-numpy python3-scipy aubio-tools
   xvfb xauth jackd2
   fonts-roboto-unhinted fonts-noto-cjk
 )

@@ -73,6 +73,7 @@ private:
     void Analyse_() noexcept;
     void SearchLag_() noexcept;
     void UpdatePeriod_() noexcept;
+    float MeanDifference_() const noexcept;
     bool SignalPresent_() const noexcept;
 
     std::atomic<bool> mEnabled{ false };

@@ -103,9 +103,14 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     registerParameters_(kNumGlobal, false);
     apvtsManager->getPrivateTree().state.addListener(this);
 
+    // MIDI controller assignments, kept in the preference folder.
+    midiCCProcessor = std::make_unique<MidiCCProcessor>(*this);
+    midiCCProcessor->setSettingsFolder(paths.preferenceFolder);
+    midiCCProcessor->loadDefaultSettingFile();
+
     // Global preferences.
     if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
-        applyGlobalTree_(juce::ValueTree::fromXml(*xml));
+        setGlobalState_(juce::ValueTree::fromXml(*xml));
 
     syncAllProgramParameters_();
     resetFsConverter();
@@ -143,61 +148,186 @@ void PluginProcessor::loadPreferences_()
     }
 }
 
-juce::ValueTree PluginProcessor::makeGlobalTree_() const
+namespace {
+
+juce::ValueTree makeParameterTree(const juce::String& type, const juce::ValueTree& data)
 {
-    juce::ValueTree tree("Global");
+    juce::ValueTree tree(type);
     juce::ValueTree attribute("Attribute");
     attribute.setProperty("version", 0, nullptr);
     tree.appendChild(attribute, nullptr);
-    juce::ValueTree data("Data");
-    auto& globals = apvtsManager->getGlobalTree();
-    for (unsigned i = 0; i < kNumGlobal; ++i)
-    {
-        const auto idText = apvtsManager->getGlobalParameterIdFromParamIndex(i);
-        if (idText.empty())
-            continue;
-        const juce::String pid(idText);
-        juce::ValueTree param("PARAM");
-        param.setProperty("id", pid, nullptr);
-        if (auto* p = globals.getParameter(pid))
-            param.setProperty("value", p->convertFrom0to1(p->getValue()), nullptr);
-        const auto source = globals.state.getChildWithProperty("id", pid);
-        if (source.hasProperty("path"))
-            param.setProperty("path", source.getProperty("path"), nullptr);
-        data.appendChild(param, nullptr);
-    }
     tree.appendChild(data, nullptr);
     return tree;
 }
 
-void PluginProcessor::applyGlobalTree_(const juce::ValueTree& tree)
+juce::ValueTree makeParam(const juce::RangedAudioParameter& p, const juce::ValueTree& source)
 {
-    const auto attribute = tree.getChildWithName("Attribute");
-    if (!attribute.isValid() || static_cast<int>(attribute.getProperty("version", -1)) != 0)
-        return;
+    juce::ValueTree param("PARAM");
+    param.setProperty("id", p.getParameterID(), nullptr);
+    param.setProperty("value", static_cast<double>(p.convertFrom0to1(p.getValue())), nullptr);
+    if (source.hasProperty("path"))
+        param.setProperty("path", source.getProperty("path"), nullptr);
+    return param;
+}
+
+} // namespace
+
+juce::ValueTree PluginProcessor::getState_(const juce::String& type) const
+{
+    juce::ValueTree data("Data");
     auto& globals = apvtsManager->getGlobalTree();
-    const auto data = tree.getChildWithName("Data");
-    for (const auto& param : data)
+    for (unsigned i = 0; i < kNumGlobal; ++i)
     {
-        if (!param.hasType("PARAM"))
-            continue;
+        const juce::String pid(apvtsManager->getGlobalParameterIdFromParamIndex(i));
+        if (auto* p = pid.isEmpty() ? nullptr : globals.getParameter(pid))
+            data.appendChild(makeParam(*p, globals.state.getChildWithProperty("id", pid)), nullptr);
+    }
+    return makeParameterTree(type, data);
+}
+
+juce::ValueTree PluginProcessor::getProgramState_() const
+{
+    juce::ValueTree data("Data");
+    auto& privateTree = apvtsManager->getPrivateTree();
+    for (unsigned i = 0; i <= kNumProgram; ++i)
+    {
+        const juce::String pid(apvtsManager->getProgramParameterIdFromParamIndex(i));
+        if (auto* p = pid.isEmpty() ? nullptr : apvtsManager->getProgramParameter(pid))
+            data.appendChild(makeParam(*p, privateTree.state.getChildWithProperty("id", pid)), nullptr);
+    }
+    return makeParameterTree("Program", data);
+}
+
+bool PluginProcessor::applyParameterTree_(
+    const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& pathTree,
+    const std::function<juce::RangedAudioParameter*(const juce::String&)>& find)
+{
+    if (!tree.isValid())
+        return false;
+    // A missing "Attribute" or "version" reads as version 0.
+    if (static_cast<int>(tree.getChildWithName("Attribute").getProperty("version", 0)) != 0)
+        return false;
+    for (const auto& param : tree.getChildWithName("Data"))
+    {
         const auto pid = param.getProperty("id").toString();
-        auto* p = globals.getParameter(pid);
+        auto* p = find(pid);
         if (p == nullptr)
             continue;
+        const float v = p->convertTo0to1(static_cast<float>(static_cast<double>(param.getProperty("value", 0.0))));
+        if (v != p->getValue())
+        {
+            p->setValue(v);
+            p->sendValueChangedMessageToListeners(v);
+        }
         if (param.hasProperty("path"))
         {
-            auto child = globals.state.getChildWithProperty("id", pid);
-            if (child.isValid())
-                child.setProperty("path", param.getProperty("path"), nullptr);
+            auto child = pathTree.state.getChildWithProperty("id", pid);
+            if (child.hasProperty("path"))
+                child.getPropertyAsValue("path", nullptr) = param.getProperty("path").toString();
         }
-        if (!param.hasProperty("value"))
-            continue;
-        const float plain = static_cast<float>(param.getProperty("value"));
-        const float normalised = p->convertTo0to1(plain);
-        if (normalised != p->getValue())
-            p->setValueNotifyingHost(normalised);
     }
+    return true;
+}
+
+void PluginProcessor::setGlobalState_(const juce::ValueTree& tree)
+{
+    auto& globals = apvtsManager->getGlobalTree();
+    applyParameterTree_(tree, globals, [&](const juce::String& pid) { return globals.getParameter(pid); });
+}
+
+void PluginProcessor::setProgramState_(const juce::ValueTree& tree)
+{
+    applyParameterTree_(tree, apvtsManager->getPrivateTree(),
+                        [&](const juce::String& pid) { return apvtsManager->getProgramParameter(pid); });
+}
+
+juce::ValueTree PluginProcessor::programOperatorState_()
+{
+    juce::ValueTree tree("ProgramOperator");
+    tree.setProperty("lastLoadedProgramPath", juce::String(), nullptr);
+    return tree;
+}
+
+void PluginProcessor::restoreProgramOperator_(const juce::ValueTree&) {}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::controlChangeAssignXml_() const
+{
+    return midiCCProcessor != nullptr ? midiCCProcessor->createXml() : nullptr;
+}
+
+void PluginProcessor::restoreControlChangeAssign_(const juce::XmlElement& xml)
+{
+    if (midiCCProcessor != nullptr)
+        midiCCProcessor->loadFromXml(xml);
+}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::XmlElement state("PluginState");
+    auto text = [](const juce::ValueTree& tree) {
+        auto xml = tree.createXml();
+        return xml != nullptr ? xml->toString() : juce::String();
+    };
+    state.setAttribute("ProgramOperator", text(programOperatorState_()));
+    state.setAttribute("ProgramParameters", text(getProgramState_()));
+    state.setAttribute("GlobalParameters", text(getState_("Global")));
+    if (auto cc = controlChangeAssignXml_())
+        state.setAttribute("ControlChangeAssign", cc->toString());
+    state.setAttribute("EditorState", text(editorState));
+    copyXmlToBinary(state, destData);
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 kMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    const auto* bytes = static_cast<const char*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != kMagic)
+        return;
+    const int length = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (length <= 0)
+        return;
+    const char* text = bytes + 8;
+    const int available = std::min(length, sizeInBytes - 8);
+    const int n = static_cast<int>(std::find(text, text + available, '\0') - text);
+    // The XML parser must only ever see valid UTF-8.
+    if (!juce::CharPointer_UTF8::isValidString(text, n))
+        return;
+    const auto state = juce::parseXML(juce::String::fromUTF8(text, n));
+    if (state == nullptr)
+        return;
+
+    auto tree = [&](const char* attribute) {
+        const auto value = state->getStringAttribute(attribute);
+        if (value.isEmpty())
+            return juce::ValueTree();
+        const auto xml = juce::parseXML(value);
+        return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+    };
+
+    restoreProgramOperator_(tree("ProgramOperator"));
+    setProgramState_(tree("ProgramParameters"));
+    setGlobalState_(tree("GlobalParameters"));
+    if (const auto cc = state->getStringAttribute("ControlChangeAssign"); cc.isNotEmpty())
+        if (const auto xml = juce::parseXML(cc))
+            restoreControlChangeAssign_(*xml);
+    const auto editor = tree("EditorState");
+    for (int i = 0; i < editor.getNumProperties(); ++i)
+    {
+        const auto name = editor.getPropertyName(i);
+        if (editorState.hasProperty(name))
+            editorState.setProperty(name, editor.getProperty(name), nullptr);
+    }
+}
+
+std::vector<int> PluginProcessor::retrieveViewScalingList() const
+{
+    std::vector<int> list{ 60, 70, 80, 90, 100 };
+    const int maximum = juce::PluginHostType().isProTools() ? 120 : 160;
+    for (int s = 120; s <= maximum; s += 20)
+        list.push_back(s);
+    return list;
 }
 
 void PluginProcessor::writePreferences_()
@@ -210,7 +340,7 @@ void PluginProcessor::writePreferences_()
         if (auto xml = screen.createXml())
             writeXml(*xml, paths.preferenceFolder.getChildFile("screen.xml"));
     }
-    if (auto xml = makeGlobalTree_().createXml())
+    if (auto xml = getState_("Global").createXml())
         writeXml(*xml, paths.preferenceFolder.getChildFile("global.xml"));
 }
 
@@ -374,6 +504,8 @@ void PluginProcessor::applyMidiEvent_(const juce::MidiMessageMetadata& event)
         programChangeRequest.store(data[1]);
     else if (status == 0xc0 && event.numBytes >= 2)
         programChangeRequest.store(data[1]);
+    else if (status == 0xb0 && event.numBytes >= 3 && data[1] < MidiCCProcessor::kNumLearnable && midiCCProcessor)
+        midiCCProcessor->processControlChange(data[1], data[2]);
 }
 
 //==============================================================================
@@ -408,6 +540,17 @@ bool PluginProcessor::setProgramValue_(unsigned index, float normalisedValue)
     if (p == nullptr || index >= kNumProgram)
         return false;
     const bool changed = dspProcessor->setProgramParameter(index, p->convertFrom0to1(normalisedValue));
+    if (changed)
+        setDirty_(index);
+    return changed;
+}
+
+bool PluginProcessor::setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
+                                                     float normalisedValue)
+{
+    if (index >= kNumProgram)
+        return false;
+    const bool changed = dspProcessor->setProgramParameter(index, parameter.convertFrom0to1(normalisedValue));
     if (changed)
         setDirty_(index);
     return changed;
@@ -584,6 +727,22 @@ std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& f
     if (!reader->read(&buffer, 0, frames, 0, true, false))
         return std::nullopt;
     return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
+}
+
+std::function<void()> PluginProcessor::makeMidiLearnFunction(MidiCCProcessor& midiCC, int index,
+                                                            juce::Component* target)
+{
+    return [&midiCC, index, target] {
+        auto options = juce::PopupMenu::Options()
+                           .withTargetComponent(target)
+                           .withMinimumWidth(100)
+                           .withMinimumNumColumns(1)
+                           .withMaximumNumColumns(1)
+                           .withMousePosition();
+        if (target != nullptr)
+            options = options.withDeletionCheck(*target);
+        midiCC.createLearnMenu(index).showMenuAsync(options);
+    };
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }

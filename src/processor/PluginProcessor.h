@@ -3,6 +3,7 @@
 #include "DspProcessor.h"
 #include "processor/ApvtsManager.h"
 #include "processor/FsConverterWrapper.h"
+#include "processor/MidiCCProcessor.h"
 #include "processor/ProcessorPaths.h"
 #include "ui/foundation/SkinManager.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -72,8 +74,15 @@ public:
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
 
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    // The whole state as the framework's binary XML block ("PluginState").
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // The "Global" tree of the ten global parameters, and applying one.
+    juce::ValueTree getState_(const juce::String& type) const;
+    void setGlobalState_(const juce::ValueTree& tree);
+    juce::ValueTree getProgramState_() const;
+    void setProgramState_(const juce::ValueTree& tree);
 
     // Host to DSP.
     void parameterChanged(const juce::String& parameterID, float newValue) override;
@@ -96,17 +105,31 @@ public:
     static float levelToGain(float level) noexcept;
 
     bool setProgramValue_(unsigned index, float normalisedValue);
+    // The same for a MIDI controller on the audio thread, with the parameter
+    // already resolved: nothing is looked up or allocated.
+    bool setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
+                                        float normalisedValue);
     float getProgramValue_(unsigned index) const;
     bool syncAllProgramParameters_();
     void requestSynchronisation() noexcept { syncRequested.exchange(true); }
 
     const ProcessorPaths& getPaths() const noexcept { return paths; }
 
+    // The context-menu action a page gives a knob: shows the learn menu for
+    // program index `index` at the mouse.
+    static std::function<void()> makeMidiLearnFunction(MidiCCProcessor& midiCC, int index, juce::Component* target);
+
+    // The view scalings (percent) the editor offers.
+    std::vector<int> retrieveViewScalingList() const;
+
     // Members the user interface and the other parts reach directly.
     const bool isStandalone;
     std::unique_ptr<quillon_plugin::DspProcessor> dspProcessor;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<quillon_plugin::ApvtsManager> apvtsManager;
+    // Declared after the trees it resolves its parameters in, so that it is
+    // destroyed (and writes its map file) before them.
+    std::unique_ptr<MidiCCProcessor> midiCCProcessor;
     juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
     juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
     std::shared_ptr<SkinManager> skinManager;
@@ -149,8 +172,14 @@ private:
     void applyProgramChangeRequest_();
     void loadPreferences_();
     void writePreferences_();
-    void applyGlobalTree_(const juce::ValueTree& tree);
-    juce::ValueTree makeGlobalTree_() const;
+    // The parts of the saved state that belong to the program operator and the
+    // MIDI controller assignments.
+    juce::ValueTree programOperatorState_();
+    void restoreProgramOperator_(const juce::ValueTree& tree);
+    std::unique_ptr<juce::XmlElement> controlChangeAssignXml_() const;
+    void restoreControlChangeAssign_(const juce::XmlElement& xml);
+    static bool applyParameterTree_(const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& pathTree,
+                                    const std::function<juce::RangedAudioParameter*(const juce::String&)>& find);
 
     ProcessorPaths paths;
     int dspInputChannels = 2;

@@ -50,6 +50,7 @@ TEST(PluginProcessor, ConstructionWithEmptyFoldersAndShutdownFiles)
         EXPECT_FALSE(p.producesMidi());
         EXPECT_EQ(p.getTailLengthSeconds(), 0.0);
         EXPECT_EQ(static_cast<int>(p.editorState.getProperty("ViewScaling")), 100);
+        EXPECT_EQ(p.retrieveViewScalingList(), (std::vector<int>{ 60, 70, 80, 90, 100, 120, 140, 160 }));
 
         namespace id = juce_plugin_template::PropertyIdentifier;
         struct Default { juce::Identifier id; juce::var value; };

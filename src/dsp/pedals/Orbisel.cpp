@@ -33,8 +33,8 @@ void Orbisel::PrepareToPlay(float sampleRate, unsigned)
     mFs = sampleRate;
     mCapConductance = 9.4e-8f * sampleRate;
     mLfo.Prepare(sampleRate);
-    SetParameter(0, mRate);
-    SetParameter(1, mColor);
+    SetParameter(0, mRate.load(std::memory_order_relaxed));
+    SetParameter(1, mColor.load(std::memory_order_relaxed));
 }
 
 void Orbisel::MemoryClear()
@@ -49,12 +49,13 @@ void Orbisel::SetParameter(unsigned index, float value)
     switch (index)
     {
     case 0:
-        mRate = value;
+        mRate.store(value, std::memory_order_relaxed);
         mLfo.SetRate(value);
         break;
     case 1:
-        mColor = value;
-        mColorConductance = 1.0f / (36000.0f - 25000.0f * value); // 36 kOhm down to 11 kOhm
+        mColor.store(value, std::memory_order_relaxed);
+        mColorConductance.store(1.0f / (36000.0f - 25000.0f * value), // 36 kOhm down to 11 kOhm
+                                std::memory_order_relaxed);
         break;
     default:
         break;
@@ -67,7 +68,8 @@ void Orbisel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
         out[i] = mBandPass.Process(in[i]);
 
     const float gC = mCapConductance;
-    const float cF = mColorConductance;
+    const float cF = mColorConductance.load(std::memory_order_relaxed);
+    mLfo.Latch();
     for (unsigned i = 0; i < n; ++i)
     {
         const float32x2_k x = out[i];

@@ -6,6 +6,7 @@
 #include "OrbiselBandPass.h"
 #include "OrbiselLfo.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plumo::juce_plugin_template {
@@ -16,7 +17,7 @@ namespace plumo {
 
 // Four-stage phaser tuned by a light-dependent resistor. A smoothed square-wave
 // LFO drives the resistor; the Color resistor feeds stages 3 and 4 back into the
-// node between stages 2 and 3. Knobs act at once: there are no ramps.
+// node between stages 2 and 3. Knobs act from the next block on, without ramps.
 class Orbisel final : public StompBoxBase
 {
 public:
@@ -34,9 +35,10 @@ private:
     float mT = 1.0f / 48000.0f;
     OrbiselSpace::BandPass mBandPass;
     float mFs = 48000.0f;
-    float mRate = 0.5f;
-    float mColor = 0.5f;
-    float mColorConductance = 1.0f / 23500.0f;
+    // Written by SetParameter, possibly on another thread; read once per block.
+    std::atomic<float> mRate{ 0.5f };
+    std::atomic<float> mColor{ 0.5f };
+    std::atomic<float> mColorConductance{ 1.0f / 23500.0f };
     float mCapConductance = 9.4e-8f * 48000.0f; // 94 nF
     float32x2_k mS1{}, mS2{}, mS3{}, mS4{};
     OrbiselSpace::Lfo mLfo;

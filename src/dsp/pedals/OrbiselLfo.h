@@ -1,9 +1,13 @@
 #pragma once
 
+#include <atomic>
+
 namespace plumo::OrbiselSpace {
 
 // Square-wave LFO smoothed by two one-pole stages; its output is the light
 // level that drives the phaser's light-dependent resistor. Shared by both lanes.
+// SetRate may run on another thread than the audio; Latch takes its result
+// over at a block start.
 class Lfo
 {
 public:
@@ -16,6 +20,13 @@ public:
         mPhase = 0.0f;
         mM1 = 0.0f;
         mM2 = 0.0f;
+    }
+
+    // Takes over the coefficients of the last SetRate.
+    void Latch() noexcept
+    {
+        mIncrement = mIncrementTarget.load(std::memory_order_relaxed);
+        mC2 = mC2Target.load(std::memory_order_relaxed);
     }
 
     // Advances one frame and returns the smoothed square wave.
@@ -32,17 +43,17 @@ public:
         return mM2;
     }
 
-    float Increment() const noexcept { return mIncrement; }
-
 private:
-    float mT = 1.0f / 48000.0f;
+    std::atomic<float> mT{ 1.0f / 48000.0f };
+    std::atomic<float> mIncrementTarget{ 0.0f };
+    std::atomic<float> mC2Target{ 0.0f };
+    std::atomic<float> mPosition{ 0.5f };
     float mPhase = 0.0f;
     float mIncrement = 0.0f;
     float mC1 = 0.0f;
     float mM1 = 0.0f;
     float mC2 = 0.0f;
     float mM2 = 0.0f;
-    float mPosition = 0.5f;
 };
 
 } // namespace plumo::OrbiselSpace

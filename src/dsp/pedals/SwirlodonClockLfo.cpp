@@ -16,7 +16,7 @@ ClockLfo::ClockLfo() noexcept
 
 void ClockLfo::Prepare(float sampleRate) noexcept
 {
-    mFs = sampleRate;
+    mFs.store(sampleRate, std::memory_order_relaxed);
     mGR = 9.4e-6f * sampleRate;
     mGI = 2e-7f * sampleRate;
     UpdateSmoothing_();
@@ -34,43 +34,51 @@ void ClockLfo::Clear() noexcept
 
 void ClockLfo::SetSpeed(float x) noexcept
 {
-    mR1 = 100000.0f - 100000.0f * x;
-    mR2 = 100000.0f * x + 2750.0f;
+    mR1.store(100000.0f - 100000.0f * x, std::memory_order_relaxed);
+    mR2.store(100000.0f * x + 2750.0f, std::memory_order_relaxed);
 }
 
 void ClockLfo::SetWidth(float x) noexcept
 {
-    mW = x;
+    mW.store(x, std::memory_order_relaxed);
     UpdateDepthAndCentre_();
 }
 
 void ClockLfo::SetIntensity(float x) noexcept
 {
     const float d = x - 1.0f;
-    mE = 1.0f - d * d;
+    mE.store(1.0f - d * d, std::memory_order_relaxed);
     UpdateSmoothing_();
     UpdateDepthAndCentre_();
 }
 
 void ClockLfo::UpdateSmoothing_() noexcept
 {
-    mHS = std::tan((188.49556f - 94.24778f * mE) / mFs); // 60 Hz down to 30 Hz
+    const float e = mE.load(std::memory_order_relaxed);
+    mHS.store(std::tan((188.49556f - 94.24778f * e) / mFs.load(std::memory_order_relaxed)),
+               std::memory_order_relaxed); // 60 Hz down to 30 Hz
 }
 
 void ClockLfo::UpdateDepthAndCentre_() noexcept
 {
-    const float p = std::exp2(5.321928f * mW); // 40^w
-    mDepth = (-75000.0f * mW - 45000.0f) * mE;
-    mCentre = 192179.48f - 2179.4873f * p + (7820.5127f + 2179.4873f * p) * mE;
+    const float w = mW.load(std::memory_order_relaxed);
+    const float e = mE.load(std::memory_order_relaxed);
+    const float p = std::exp2(5.321928f * w); // 40^w
+    mDepth.store((-75000.0f * w - 45000.0f) * e, std::memory_order_relaxed);
+    mCentre.store(192179.48f - 2179.4873f * p + (7820.5127f + 2179.4873f * p) * e, std::memory_order_relaxed);
 }
 
 void ClockLfo::Process(float* clock, std::size_t n) noexcept
 {
     constexpr float kInv3300 = 0.0003030303f;
     const float qScale = 1.0f / (mGR + kInv3300);
-    const float iDen = (mR2 + 221000.0f) * mR1 + 221000.0f * mR2;
-    const float iScale = mR2 / iDen;
+    const float R1 = mR1.load(std::memory_order_relaxed);
+    const float R2 = mR2.load(std::memory_order_relaxed);
+    const float iScale = R2 / ((R2 + 221000.0f) * R1 + 221000.0f * R2);
     const float invGI = 1.0f / mGI;
+    const float hS = mHS.load(std::memory_order_relaxed);
+    const float depth = mDepth.load(std::memory_order_relaxed);
+    const float centre = mCentre.load(std::memory_order_relaxed);
     for (std::size_t k = 0; k < n; ++k)
     {
         // RC node driven by the square wave, then the integrator.
@@ -89,14 +97,14 @@ void ClockLfo::Process(float* clock, std::size_t n) noexcept
 
         // Exponential converter and the two smoothing poles.
         const float f = std::exp2(0.88484913f * vi + 2.6987898f) * 0.03448276f - 0.03448276f;
-        const float d1 = (f - mA) * mHS;
+        const float d1 = (f - mA) * hS;
         const float y1 = mA + d1;
-        const float d2 = (y1 - mB) * mHS;
+        const float d2 = (y1 - mB) * hS;
         const float y2 = mB + d2;
         mA = y1 + d1;
         mB = y2 + d2;
 
-        clock[k] = std::min(std::max(mDepth * y2 + mCentre, 10.0f), 200000.0f);
+        clock[k] = std::min(std::max(depth * y2 + centre, 10.0f), 200000.0f);
     }
 }
 

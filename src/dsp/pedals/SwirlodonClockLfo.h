@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace plumo::SwirlodonSpace {
 
 // Triangle LFO (integrator and Schmitt trigger), exponential converter and
 // two smoothing one-poles: the clock frequency of the delay line, per frame.
+// The knob setters may run on another thread than Process, which reads what
+// they computed once per block.
 class ClockLfo
 {
 public:
@@ -20,8 +23,8 @@ public:
 
     void Process(float* clock, std::size_t n) noexcept;
 
-    float Depth() const noexcept { return mDepth; }
-    float Centre() const noexcept { return mCentre; }
+    float Depth() const noexcept { return mDepth.load(std::memory_order_relaxed); }
+    float Centre() const noexcept { return mCentre.load(std::memory_order_relaxed); }
     // Integrator voltage of the last frame (the triangle wave).
     float TriangleVoltage() const noexcept { return mVi; }
 
@@ -29,14 +32,14 @@ private:
     void UpdateDepthAndCentre_() noexcept;
     void UpdateSmoothing_() noexcept;
 
-    float mR1 = 50000.0f;
-    float mR2 = 52750.0f;
-    float mW = 0.5f;
-    float mE = 0.75f;
-    float mHS = 0.0f;
-    float mFs = 96000.0f;
-    float mDepth = 0.0f;
-    float mCentre = 0.0f;
+    std::atomic<float> mR1{ 50000.0f };
+    std::atomic<float> mR2{ 52750.0f };
+    std::atomic<float> mW{ 0.5f };
+    std::atomic<float> mE{ 0.75f };
+    std::atomic<float> mHS{ 0.0f };
+    std::atomic<float> mFs{ 96000.0f };
+    std::atomic<float> mDepth{ 0.0f };
+    std::atomic<float> mCentre{ 0.0f };
     float mGR = 0.0f; // 9.4 uF
     float mGI = 0.0f; // 200 nF
     float mU = 0.0f;

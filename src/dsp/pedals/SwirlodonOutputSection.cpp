@@ -6,7 +6,7 @@ OutputSection::OutputSection()
 {
     Filt1.ramp.onChange = [this](const CoefficientRamp<1>::Values& v) { Design_(v[0]); };
     Prepare(96000.0f);
-    Filt1.ramp.Snap({ mRatioTarget });
+    Filt1.ramp.Snap({ RatioTarget() });
 }
 
 void OutputSection::Prepare(float fs) noexcept
@@ -36,7 +36,7 @@ void OutputSection::Clear()
 {
     Filt1.sD = Filt1.sW = float32x2_k{};
     mT1 = mT2 = mK = float32x2_k{};
-    Filt1.ramp.Snap({ mRatioTarget });
+    Filt1.ramp.Snap({ RatioTarget() });
 }
 
 void OutputSection::Design_(float R) noexcept
@@ -62,7 +62,7 @@ void OutputSection::Design_(float R) noexcept
 void OutputSection::Mix(const float32x2_k* dry, float32x2_k* out, std::size_t n)
 {
     Mixer& f = Filt1;
-    f.ramp.StartBlock({ mRatioTarget });
+    f.ramp.StartBlock({ RatioTarget() });
     const float twoG = 2.0f * f.g;
     for (std::size_t i = 0; i < n; ++i)
     {

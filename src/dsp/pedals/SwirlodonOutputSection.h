@@ -3,6 +3,7 @@
 #include "../Float32x2.h"
 #include "../LinearRamp.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace plumo::SwirlodonSpace {
@@ -21,8 +22,9 @@ public:
     void Clear();
 
     // Ratio resistance in ohms (1 to 99999), the mixer's ramp target.
-    void SetRatio(float ohms) noexcept { mRatioTarget = ohms; }
-    float RatioTarget() const noexcept { return mRatioTarget; }
+    // May run on another thread than Process, which reads it once per block.
+    void SetRatio(float ohms) noexcept { mRatioTarget.store(ohms, std::memory_order_relaxed); }
+    float RatioTarget() const noexcept { return mRatioTarget.load(std::memory_order_relaxed); }
 
     // out[i] = mix of dry[i] and the wet signal held in out[i].
     void Mix(const float32x2_k* dry, float32x2_k* out, std::size_t n);
@@ -52,7 +54,7 @@ private:
 
     void Design_(float ratioOhms) noexcept;
 
-    float mRatioTarget = 50000.0f;
+    std::atomic<float> mRatioTarget{ 50000.0f };
     Mixer Filt1;
 
     // Output filter stage.
