@@ -10,33 +10,13 @@
 
 namespace plumo::juce_plugin_template {
 
-namespace {
-
-ParamDescription cabinetParam(std::uint8_t kind, float min, float max, float def, float step, const char* name,
-                              const char* id, std::function<std::string(float, int)> strFunc)
-{
-    ParamDescription d;
-    d.kind = kind;
-    d.strFunc = std::move(strFunc);
-    d.min = min;
-    d.max = max;
-    d.defaultValue = def;
-    d.step = step;
-    d.name = name;
-    d.id = id;
-    d.automatable = true;
-    return d;
-}
-
-} // namespace
-
 const std::vector<ParamDescription> CabinetParamDescriptor = {
-    cabinetParam(1, 0.0f, 1.0f, 1.0f, 1.0f, "On", "Cabinet_On", offOnStrFunc),
-    cabinetParam(1, 0.0f, 25.0f, 0.0f, 1.0f, "Type", "CabinetType", plumo::CabinetSelectorStrFunc),
-    cabinetParam(0, -36.1f, 6.0f, 0.0f, 0.1f, "IR Volume", "Cab_IR_Volume", levelDbStrFunc),
-    cabinetParam(0, -36.1f, 6.0f, -36.1f, 0.1f, "DI Volume", "Cab_DI_Volume", levelDbStrFunc),
-    cabinetParam(0, 0.0f, 1.0f, 0.0f, 0.01f, "Room Level", "Room_Level", floatStrFunc),
-    cabinetParam(0, 5.0f, 1000.0f, 20.0f, 0.0f, "Rev Time", "Rev Time", floatStrFunc),
+    makeParamDescription(1, offOnStrFunc, 0.0f, 1.0f, 1.0f, 1.0f, "On", "Cabinet_On", true),
+    makeParamDescription(1, plumo::CabinetSelectorStrFunc, 0.0f, 25.0f, 0.0f, 1.0f, "Type", "CabinetType", true),
+    makeParamDescription(0, levelDbStrFunc, -36.1f, 6.0f, 0.0f, 0.1f, "IR Volume", "Cab_IR_Volume", true),
+    makeParamDescription(0, levelDbStrFunc, -36.1f, 6.0f, -36.1f, 0.1f, "DI Volume", "Cab_DI_Volume", true),
+    makeParamDescription(0, floatStrFunc, 0.0f, 1.0f, 0.0f, 0.01f, "Room Level", "Room_Level", true),
+    makeParamDescription(0, floatStrFunc, 5.0f, 1000.0f, 20.0f, 0.0f, "Rev Time", "Rev Time", true),
 };
 
 } // namespace plumo::juce_plugin_template

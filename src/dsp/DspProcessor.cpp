@@ -37,30 +37,11 @@ const std::vector<ParamDescription>& globalParamDescriptions()
 {
     static const std::vector<ParamDescription> sGlobalParamDesc = [] {
         auto level = [](const char* name, const char* id) {
-            ParamDescription d;
-            d.kind = 0;
-            d.strFunc = masterLevelStrFunc;
-            d.floatFunc = masterLevelFloatFunc;
-            d.min = 0;
-            d.max = 127;
-            d.defaultValue = 64;
-            d.step = 1;
-            d.name = name;
-            d.id = id;
-            d.automatable = false;
-            return d;
+            return juce_plugin_template::makeParamDescription(0, masterLevelStrFunc, 0, 127, 64, 1, name, id, false,
+                                                              masterLevelFloatFunc);
         };
         auto userIr = [](const char* name, const char* id) {
-            ParamDescription d;
-            d.kind = 0;
-            d.min = 0;
-            d.max = 1;
-            d.defaultValue = 0;
-            d.step = 1;
-            d.name = name;
-            d.id = id;
-            d.automatable = false;
-            return d;
+            return juce_plugin_template::makeParamDescription(0, {}, 0, 1, 0, 1, name, id, false);
         };
         return std::vector<ParamDescription>{
             level("Input Level", "Global:InputLevel"),    level("Output Level", "Global:OutputLevel"),

@@ -63,34 +63,38 @@ std::string pedalTypeString(float value, int)
     return stompBoxTypeNames()[static_cast<std::size_t>(r)];
 }
 
-ParamDescription knobParam(const std::string& name, const std::string& id, float defaultValue)
+ParamDescription makeParamDescription(std::uint8_t kind, std::function<std::string(float, int)> strFunc, float min,
+                                      float max, float defaultValue, float step, const std::string& name,
+                                      const std::string& id, bool automatable,
+                                      std::function<float(std::string)> floatFunc)
 {
     ParamDescription d;
-    d.kind = 0;
-    d.strFunc = floatStrFunc;
-    d.min = 0.0f;
-    d.max = 1.0f;
-    d.defaultValue = defaultValue;
-    d.step = 0.0f;
-    d.name = name;
-    d.id = id;
-    d.automatable = true;
-    return d;
-}
-
-ParamDescription switchParam(const std::string& name, const std::string& id, float defaultValue, float step)
-{
-    ParamDescription d;
-    d.kind = 1;
-    d.strFunc = offOnStrFunc;
-    d.min = 0.0f;
-    d.max = 1.0f;
+    d.kind = kind;
+    d.strFunc = std::move(strFunc);
+    d.floatFunc = std::move(floatFunc);
+    d.min = min;
+    d.max = max;
     d.defaultValue = defaultValue;
     d.step = step;
     d.name = name;
     d.id = id;
-    d.automatable = true;
+    d.automatable = automatable;
     return d;
+}
+
+ParamDescription knobParam(const std::string& name, const std::string& id, float defaultValue)
+{
+    return makeParamDescription(0, floatStrFunc, 0.0f, 1.0f, defaultValue, 0.0f, name, id, true);
+}
+
+ParamDescription switchParam(const std::string& name, const std::string& id, float defaultValue, float step)
+{
+    return makeParamDescription(1, offOnStrFunc, 0.0f, 1.0f, defaultValue, step, name, id, true);
+}
+
+ParamDescription toneKnobParam(const std::string& name, const std::string& id)
+{
+    return makeParamDescription(0, floatStrFunc, -1.0f, 1.0f, 0.0f, 0.01f, name, id, true);
 }
 
 } // namespace plumo::juce_plugin_template

@@ -28,7 +28,15 @@ std::string offOnStrFunc(float value, int maxLength);
 std::string levelDbStrFunc(float value, int maxLength);
 std::string pedalTypeString(float value, int maxLength);
 
-// The two table shapes of the pedal models.
+// A record with every field given.
+ParamDescription makeParamDescription(std::uint8_t kind, std::function<std::string(float, int)> strFunc, float min,
+                                      float max, float defaultValue, float step, const std::string& name,
+                                      const std::string& id, bool automatable,
+                                      std::function<float(std::string)> floatFunc = {});
+
+// The two table shapes of the pedal models, and the amplifiers' tone knob
+// (-1 to 1 in steps of 0.01, centred).
+ParamDescription toneKnobParam(const std::string& name, const std::string& id);
 ParamDescription knobParam(const std::string& name, const std::string& id, float defaultValue = 0.5f);
 ParamDescription switchParam(const std::string& name, const std::string& id, float defaultValue, float step = 1.0f);
 

@@ -1,20 +1,10 @@
 #include "QVPreamp.h"
 
+#include "DspLaws.h"
+
 #include <algorithm>
 
 namespace plumo::juce_plugin_template {
-
-namespace {
-
-ParamDescription toneKnob(const std::string& name, const std::string& id)
-{
-    ParamDescription d = knobParam(name, id, 0.0f);
-    d.min = -1.0f;
-    d.step = 0.01f;
-    return d;
-}
-
-} // namespace
 
 const std::vector<ParamDescription> QVParamDescriptor = {
     switchParam("Input Pad", "QV_InputPad", 0.0f),
@@ -22,10 +12,10 @@ const std::vector<ParamDescription> QVParamDescriptor = {
     switchParam("Deep", "QV_Deep", 0.0f),
     knobParam("Gain", "QV_Gain", 0.5f),
     knobParam("Volume", "QV_Volume", 0.5f),
-    toneKnob("Treble", "QV_Treble"),
-    toneKnob("High Mid", "QV_HighMid"),
-    toneKnob("Low Mid", "QV_LowMid"),
-    toneKnob("Bass", "QV_Bass"),
+    toneKnobParam("Treble", "QV_Treble"),
+    toneKnobParam("High Mid", "QV_HighMid"),
+    toneKnobParam("Low Mid", "QV_LowMid"),
+    toneKnobParam("Bass", "QV_Bass"),
 };
 
 } // namespace plumo::juce_plugin_template
@@ -36,10 +26,7 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// A tone knob (-1 to 1) as a pot position (0 to 1).
-float knobToPot(float value) noexcept { return std::clamp(0.5f * value + 0.5f, 0.0f, 1.0f); }
 
-float switchValue(float value) noexcept { return std::nearbyint(value) != 0.0f ? 1.0f : 0.0f; }
 
 // Conductance term of the bright network.
 constexpr float kBrightR = 1.39860145e-4f;
@@ -84,14 +71,14 @@ void QVPreamp::SetParameter(unsigned index, float value)
     switch (index)
     {
     case kInputPad: mPadTarget.store(value > 0.0f ? kPadOn : 1.0f, kRelaxed); break;
-    case kBright: mBrightTarget.store(switchValue(value), kRelaxed); break;
-    case kDeep: mDeepTarget.store(switchValue(value), kRelaxed); break;
+    case kBright: mBrightTarget.store(switchOn(value), kRelaxed); break;
+    case kDeep: mDeepTarget.store(switchOn(value), kRelaxed); break;
     case kGain: mGainTarget.store(value, kRelaxed); break;
     case kVolume: mVolume.target.store(value, kRelaxed); break;
-    case kTreble: mToneStack.trebleTarget.store(knobToPot(value), kRelaxed); break;
-    case kHighMid: mHighMid.levelTarget.store(knobToPot(value), kRelaxed); break;
-    case kLowMid: mLowMid.levelTarget.store(knobToPot(value), kRelaxed); break;
-    case kBass: mToneStack.bassTarget.store(knobToPot(value), kRelaxed); break;
+    case kTreble: mToneStack.trebleTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kHighMid: mHighMid.levelTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kLowMid: mLowMid.levelTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kBass: mToneStack.bassTarget.store(toneKnobToPot(value), kRelaxed); break;
     default: break;
     }
 }

@@ -1,30 +1,20 @@
 #include "Ravelin.h"
 
+#include "DspLaws.h"
+
 #include <algorithm>
 
 namespace plumo::juce_plugin_template {
-
-namespace {
-
-ParamDescription toneKnob(const std::string& name, const std::string& id)
-{
-    ParamDescription d = knobParam(name, id, 0.0f);
-    d.min = -1.0f;
-    d.step = 0.01f;
-    return d;
-}
-
-} // namespace
 
 const std::vector<ParamDescription> RZParamDescriptor = {
     switchParam("Input Pad", "RZ_InputPad", 0.0f),
     knobParam("Gain", "RZ_Gain", 0.5f),
     knobParam("Drive", "RZ_Drive", 0.0f),
     knobParam("Volume", "RZ_Volume", 0.5f),
-    toneKnob("Treble", "RZ_Treble"),
-    toneKnob("Bass", "RZ_Bass"),
-    toneKnob("Mid Freq", "RZ_MidFreq"),
-    toneKnob("Mid Level", "RZ_MidLevel"),
+    toneKnobParam("Treble", "RZ_Treble"),
+    toneKnobParam("Bass", "RZ_Bass"),
+    toneKnobParam("Mid Freq", "RZ_MidFreq"),
+    toneKnobParam("Mid Level", "RZ_MidLevel"),
 };
 
 } // namespace plumo::juce_plugin_template
@@ -35,8 +25,6 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// A tone knob (-1 to 1) as a pot position (0 to 1).
-float knobToPot(float value) noexcept { return std::clamp(0.5f * value + 0.5f, 0.0f, 1.0f); }
 
 } // namespace
 
@@ -71,10 +59,10 @@ void Ravelin::SetParameter(unsigned index, float value)
         mPostFilter.pTarget.store(1.0f - value, kRelaxed);
         break;
     case kVolume: mVolume.target.store(value, kRelaxed); break;
-    case kTreble: mToneStack.trebleTarget.store(knobToPot(value), kRelaxed); break;
-    case kBass: mToneStack.bassTarget.store(knobToPot(value), kRelaxed); break;
-    case kMidFreq: mMid.freqTarget.store(knobToPot(value), kRelaxed); break;
-    case kMidLevel: mMid.levelTarget.store(knobToPot(value), kRelaxed); break;
+    case kTreble: mToneStack.trebleTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kBass: mToneStack.bassTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kMidFreq: mMid.freqTarget.store(toneKnobToPot(value), kRelaxed); break;
+    case kMidLevel: mMid.levelTarget.store(toneKnobToPot(value), kRelaxed); break;
     default: break;
     }
 }

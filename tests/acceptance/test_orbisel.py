@@ -1,32 +1,20 @@
 """Phaser: input band-pass corners from its rendered impulse response, and LFO
 periods at Rate 0 and 1 from the amplitude modulation of a rendered tone."""
 import os
-import subprocess
 import sys
-import tempfile
 
 import numpy as np
+
+import render_support
+from render_support import check, failures
 from scipy import signal
 
 FS = 96000.0
 BIN = os.path.join(sys.argv[1], "acc_orbisel")
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
 
 
 def render(*args):
-    with tempfile.NamedTemporaryFile(suffix=".f32", delete=False) as f:
-        path = f.name
-    try:
-        subprocess.run([BIN, *map(str, args), path], check=True)
-        return np.fromfile(path, dtype="<f4").astype(np.float64)
-    finally:
-        os.unlink(path)
+    return render_support.render(BIN, *args)
 
 
 # Band-pass: magnitude from the FFT of the impulse response.

@@ -2,31 +2,19 @@
 compander's unity gain, LFO periods, clock range and the delay line's delay,
 each measured here independently of the renderer."""
 import os
-import subprocess
 import sys
-import tempfile
 
 import numpy as np
 
+import render_support
+from render_support import check, failures
+
 FS = 96000.0
 BIN = os.path.join(sys.argv[1], "acc_swirlodon")
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
 
 
 def render(*args):
-    with tempfile.NamedTemporaryFile(suffix=".f32", delete=False) as f:
-        path = f.name
-    try:
-        subprocess.run([BIN, *map(str, args), path], check=True)
-        return np.fromfile(path, dtype="<f4").astype(np.float64)
-    finally:
-        os.unlink(path)
+    return render_support.render(BIN, *args)
 
 
 def response(h):
