@@ -108,6 +108,13 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     midiCCProcessor->setSettingsFolder(paths.preferenceFolder);
     midiCCProcessor->loadDefaultSettingFile();
 
+    // The program the DSP holds after its construction, then the preset side
+    // with its library and the first program.
+    defaultProgram = std::make_unique<ProgramFile>();
+    getProgram(*defaultProgram);
+    programOperator = std::make_unique<ProgramOperator>(*this, PresetFolders::from(paths));
+    programOperator->loadStartupProgram();
+
     // Global preferences.
     if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
         setGlobalState_(juce::ValueTree::fromXml(*xml));
@@ -132,6 +139,7 @@ PluginProcessor::~PluginProcessor()
     if (apvtsManager)
         apvtsManager->getPrivateTree().state.removeListener(this);
     undoManager->removeChangeListener(this);
+    programOperator.reset();
 }
 
 //==============================================================================
@@ -243,12 +251,18 @@ void PluginProcessor::setProgramState_(const juce::ValueTree& tree)
 
 juce::ValueTree PluginProcessor::programOperatorState_()
 {
-    juce::ValueTree tree("ProgramOperator");
-    tree.setProperty("lastLoadedProgramPath", juce::String(), nullptr);
+    auto& tree = programOperator->getStateTree();
+    tree.setProperty(ProgramOperator::propertyLastLoadedProgramPath,
+                     juce::String::fromUTF8(programOperator->getCurrentProgram().soundInfo.path.c_str()), nullptr);
     return tree;
 }
 
-void PluginProcessor::restoreProgramOperator_(const juce::ValueTree&) {}
+void PluginProcessor::restoreProgramOperator_(const juce::ValueTree& tree)
+{
+    const auto path = tree.getProperty(ProgramOperator::propertyLastLoadedProgramPath).toString();
+    if (path.startsWithChar('/') || path.startsWithChar('~'))
+        programOperator->loadToCurrentProgram(juce::File(path));
+}
 
 std::unique_ptr<juce::XmlElement> PluginProcessor::controlChangeAssignXml_() const
 {
@@ -392,9 +406,14 @@ void PluginProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
                                     getTotalNumInputChannels(), getTotalNumOutputChannels());
     scratchBuffer.setSize(dspInputChannels + dspOutputChannels, static_cast<int>(internalFrames) + 16, false, true,
                           false);
+    audioRunning.store(true);
 }
 
-void PluginProcessor::releaseResources() { dspProcessor->releaseResources(); }
+void PluginProcessor::releaseResources()
+{
+    audioRunning.store(false);
+    dspProcessor->releaseResources();
+}
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -423,6 +442,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int c = 0; c < channels; ++c)
         buffer.applyGainRamp(c, 0, n, outputFadeGain, g1);
     outputFadeGain = g1;
+    publishedFadeGain.store(g1, std::memory_order_relaxed);
 
     const float outTarget = outputGainTarget.load(std::memory_order_relaxed);
     for (int c = 0; c < channels; ++c)
@@ -691,7 +711,8 @@ void PluginProcessor::applyProgramChangeRequest_()
     const int request = programChangeRequest.exchange(-1);
     if (request < 0)
         return;
-    // Loading the preset of a program-change slot needs the preset library.
+    if (programOperator)
+        programOperator->processMidiProgramChangeMessageOnMainThread(request);
 }
 
 void PluginProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
@@ -743,6 +764,131 @@ std::function<void()> PluginProcessor::makeMidiLearnFunction(MidiCCProcessor& mi
             options = options.withDeletionCheck(*target);
         midiCC.createLearnMenu(index).showMenuAsync(options);
     };
+}
+
+//==============================================================================
+// Programs
+
+bool PluginProcessor::checkProgram(const ProgramFile& file)
+{
+    const ProgramFile reference;
+    return file.vendor == reference.vendor && file.product == reference.product && file.parameters.isValid() &&
+           file.version == 0;
+}
+
+void PluginProcessor::getProgram(ProgramFile& file)
+{
+    file.version = 0;
+    file.parameters.removeAllChildren(nullptr);
+    const juce::Identifier type("type");
+    for (auto* tree : { &apvtsManager->getPublicTree(), &apvtsManager->getPrivateTree() })
+    {
+        for (const auto& child : tree->state)
+        {
+            if (!child.hasType("PARAM"))
+                continue;
+            auto copy = child.createCopy();
+            copy.removeProperty(type, nullptr);
+            const auto pid = copy.getProperty("id").toString();
+            const auto it = programParameterIndices.find(pid);
+            if (it != programParameterIndices.end())
+            {
+                copy.setProperty("value", static_cast<double>(dspProcessor->getProgramParameter(it->second)), nullptr);
+            }
+            else if (pid != quillon_plugin::UserIrParam)
+            {
+                continue;
+            }
+            // The user impulse response travels with the program through its
+            // "path"; its value carries nothing.
+            file.parameters.appendChild(copy, nullptr);
+        }
+    }
+}
+
+bool PluginProcessor::setProgram(const ProgramFile& file)
+{
+    // A program that cannot be applied changes nothing at all.
+    if (!file.parameters.isValid() || file.version != 0)
+        return false;
+
+    outputFadeTarget.store(0.0f);
+    // Wait until the audio path has faded to silence (it closes 60 dB in
+    // 37 ms); no wait when no device runs.
+    for (int waited = 0; audioRunning.load() && publishedFadeGain.load() > 0.001f && waited < kFadeWaitMs; ++waited)
+        juce::Thread::sleep(1);
+    const bool ok = loadProgram_(file.parameters, file.version);
+    outputFadeTarget.store(1.0f);
+    syncRequested.exchange(true);
+    IProgramIO::listeners.call([](IProgramIO::Listener& l) { l.onSetProgram(); });
+    return ok;
+}
+
+void PluginProcessor::getDefaultProgram(ProgramFile& file) { file = *defaultProgram; }
+
+bool PluginProcessor::loadProgram_(const juce::ValueTree& tree, int version)
+{
+    if (!tree.isValid() || version != 0)
+        return false;
+    std::vector<std::pair<juce::String, float>> values;
+    std::vector<std::pair<juce::String, juce::String>> paths;
+    for (const auto& child : tree)
+    {
+        const auto pid = child.getProperty("id").toString();
+        values.emplace_back(pid, static_cast<float>(static_cast<double>(child.getProperty("value", 0.0))));
+        if (child.hasProperty("path"))
+            paths.emplace_back(pid, child.getProperty("path").toString());
+    }
+    for (const auto& [pid, v] : values)
+    {
+        auto* p = apvtsManager->getProgramParameter(pid);
+        const auto it = programParameterIndices.find(pid);
+        if (p == nullptr || it == programParameterIndices.end())
+            continue;
+        setProgramValue_(it->second, p->convertTo0to1(v));
+    }
+    for (const auto& [pid, path] : paths)
+    {
+        auto child = apvtsManager->getPrivateTree().state.getChildWithProperty("id", pid);
+        if (pid == quillon_plugin::UserIrParam && child.isValid() && child.getProperty("path").toString() != path)
+        {
+            // The tree's listener loads the response, and the tree keeps the
+            // path for the next save.
+            child.setProperty("path", path, nullptr);
+        }
+        else
+        {
+            const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
+            const auto samples = path.isEmpty() ? std::nullopt : getIrData(file);
+            if (samples && !samples->empty())
+                dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(),
+                                                      samples->data(), samples->size());
+            else
+                dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+        }
+        const auto it = programParameterIndices.find(pid);
+        if (it != programParameterIndices.end())
+            setDirty_(it->second);
+    }
+    return true;
+}
+
+void PluginProcessor::setCurrentProgram(int index)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread() && programOperator)
+        programOperator->processMidiProgramChangeMessageOnMainThread(index);
+    currentProgramIndex = index;
+}
+
+const juce::String PluginProcessor::getProgramName(int index)
+{
+    if (index < 0 || index > 127 || !programOperator)
+        return {};
+    auto& library = programOperator->getDatasource();
+    SoundInfo info;
+    if (!library.getSoundInfo(library.getSoundReferenceTable(2).get(index), info))
+        return {};
+    return juce::String::fromUTF8(info.name.c_str());
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }

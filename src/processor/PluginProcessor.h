@@ -2,7 +2,10 @@
 
 #include "DspProcessor.h"
 #include "processor/ApvtsManager.h"
+#include "presets/ProgramOperator.h"
 #include "processor/FsConverterWrapper.h"
+#include "processor/IProgramIO.h"
+#include "processor/IProgramOperatorProvider.h"
 #include "processor/MidiCCProcessor.h"
 #include "processor/ProcessorPaths.h"
 #include "ui/foundation/SkinManager.h"
@@ -45,6 +48,8 @@ class PluginProcessor : public CFsConvListener,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::AsyncUpdater,
                         public juce::ChangeListener,
+                        public IProgramIO,
+                        public IProgramOperatorProvider,
                         public juce::Timer
 {
 public:
@@ -68,11 +73,20 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
+    // 128 host programs, named after the program-change slots of the library.
+    int getNumPrograms() override { return 128; }
     int getCurrentProgram() override { return currentProgramIndex; }
-    void setCurrentProgram(int index) override { currentProgramIndex = index; }
-    const juce::String getProgramName(int) override { return {}; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
+
+    // The program interface the preset side uses.
+    bool checkProgram(const ProgramFile& file) override;
+    void getProgram(ProgramFile& file) override;
+    bool setProgram(const ProgramFile& file) override;
+    void getDefaultProgram(ProgramFile& file) override;
+    ProgramOperator* getProgramOperator() override { return programOperator.get(); }
+    bool loadProgram_(const juce::ValueTree& tree, int version);
 
     // The whole state as the framework's binary XML block ("PluginState").
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -144,6 +158,8 @@ public:
 
     // For tests: the values the audio path reached.
     float getOutputFadeGain() const noexcept { return outputFadeGain; }
+    // Longest wait of a program load for the output fade to reach silence.
+    static constexpr int kFadeWaitMs = 100;
     float getOutputFadeCoefficient() const noexcept { return outputFadeCoefficient; }
     const CFsConverterWrapper* getConverter() const noexcept { return fsConverter.get(); }
     bool isDirty(unsigned index) const noexcept;
@@ -202,6 +218,10 @@ private:
     float outputGain = 1.0f;
     float outputFadeCoefficient = 0.66168201f;
     float outputFadeGain = 1.0f;
+    std::atomic<float> publishedFadeGain{ 1.0f }; // the fade gain the audio path reached
+    std::atomic<bool> audioRunning{ false };
+    std::unique_ptr<ProgramFile> defaultProgram;
+    std::unique_ptr<ProgramOperator> programOperator;
     UndoClearTimer undoClearTimer{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)

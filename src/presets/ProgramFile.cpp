@@ -1,0 +1,135 @@
+#include "presets/ProgramFile.h"
+
+#include "presets/BoundedFileReader.h"
+
+#include <stdexcept>
+
+namespace plumo::juce_plugin_template {
+
+const juce::Identifier ProgramFile::typeRoot { "Quillon_PluginSuite_Preset" };
+const juce::Identifier ProgramFile::typeAttribute { "Attribute" };
+const juce::Identifier ProgramFile::typeData { "Data" };
+const juce::Identifier ProgramFile::propertyIdVendor { "vendor" };
+const juce::Identifier ProgramFile::propertyIdProduct { "product" };
+const juce::Identifier ProgramFile::propertyIdVersion { "version" };
+const juce::Identifier ProgramFile::propertyIdCategory { "category" };
+const juce::Identifier ProgramFile::propertyIdProgrammer { "programmer" };
+const juce::Identifier ProgramFile::propertyIdComment { "comment" };
+
+ProgramFile::ProgramFile(const ProgramFile& other)
+    : vendor(other.vendor),
+      product(other.product),
+      version(other.version),
+      category(other.category),
+      programmer(other.programmer),
+      comment(other.comment),
+      parameters(other.parameters.createCopy())
+{
+}
+
+ProgramFile& ProgramFile::operator=(const ProgramFile& other)
+{
+    if (this != &other)
+    {
+        vendor = other.vendor;
+        product = other.product;
+        version = other.version;
+        category = other.category;
+        programmer = other.programmer;
+        comment = other.comment;
+        parameters = other.parameters.createCopy();
+    }
+    return *this;
+}
+
+std::unique_ptr<ProgramFile> ProgramFile::createFromXml(const juce::XmlElement& element,
+                                                        const ProgramFile* templateProgram)
+{
+    auto result = templateProgram != nullptr ? std::make_unique<ProgramFile>(*templateProgram)
+                                             : std::make_unique<ProgramFile>();
+
+    const auto root = juce::ValueTree::fromXml(element);
+    if (!root.isValid() || root.getType() != typeRoot)
+        return nullptr;
+
+    const auto attributes = root.getChildWithName(typeAttribute);
+    result->vendor = attributes.getProperty(propertyIdVendor).toString();
+    result->product = attributes.getProperty(propertyIdProduct).toString();
+    result->version = static_cast<int>(attributes.getProperty(propertyIdVersion));
+    result->category = attributes.getProperty(propertyIdCategory).toString();
+    result->programmer = attributes.getProperty(propertyIdProgrammer).toString();
+    result->comment = attributes.getProperty(propertyIdComment).toString();
+
+    const auto parameterType = result->parameters.getType();
+    result->parameters = root.getChildWithName(typeData).getChildWithName(parameterType);
+    return result;
+}
+
+std::unique_ptr<ProgramFile> ProgramFile::createFromText_(const juce::String& text,
+                                                          const ProgramFile* templateProgram)
+{
+    juce::XmlDocument document(text);
+    if (auto element = document.getDocumentElement(false))
+        return createFromXml(*element, templateProgram);
+    return nullptr;
+}
+
+std::unique_ptr<ProgramFile> ProgramFile::readFromFile(const juce::File& file,
+                                                       const ProgramFile* templateProgram)
+{
+    juce::MemoryBlock bytes;
+    if (!BoundedFileReader::readBytes(file, maxFileSize, bytes))
+        return nullptr;
+
+    juce::String text;
+    if (BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text))
+        if (auto program = createFromText_(text, templateProgram))
+            return program;
+
+    // Not a plain document: try it as a zlib stream, never inflating past the cap.
+    juce::GZIPDecompressorInputStream inflater(
+        new juce::MemoryInputStream(bytes, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryBlock inflated;
+    const auto inflatedSize = inflater.readIntoMemoryBlock(
+        inflated, static_cast<::ssize_t>(maxDecompressedSize) + 1);
+    if (inflatedSize == 0 || inflatedSize > maxDecompressedSize)
+        return nullptr;
+
+    if (!BoundedFileReader::decodeUtf8(inflated.getData(), inflated.getSize(), text))
+        return nullptr;
+    return createFromText_(text, templateProgram);
+}
+
+std::unique_ptr<juce::XmlElement> ProgramFile::createXml() const
+{
+    juce::ValueTree attributes(typeAttribute);
+    attributes.setProperty(propertyIdVendor, vendor, nullptr);
+    attributes.setProperty(propertyIdProduct, product, nullptr);
+    attributes.setProperty(propertyIdVersion, version, nullptr);
+    attributes.setProperty(propertyIdCategory, category, nullptr);
+    attributes.setProperty(propertyIdProgrammer, programmer, nullptr);
+    attributes.setProperty(propertyIdComment, comment, nullptr);
+
+    juce::ValueTree data(typeData);
+    if (parameters.isValid())
+        data.appendChild(parameters.createCopy(), nullptr);
+
+    juce::ValueTree root(typeRoot);
+    root.appendChild(attributes, nullptr);
+    root.appendChild(data, nullptr);
+    return root.createXml();
+}
+
+bool ProgramFile::writeToFile(const juce::File& file) const
+{
+    // A folder in the way is never replaced by a file.
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        throw std::runtime_error("failed to write");
+
+    const auto xml = createXml();
+    if (xml == nullptr || !xml->writeTo(file, {}))
+        throw std::runtime_error("failed to write");
+    return true;
+}
+
+} // namespace plumo::juce_plugin_template
