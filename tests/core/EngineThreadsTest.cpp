@@ -1,11 +1,13 @@
 // The audio thread next to a busy message thread: while parameters move,
-// pedals switch, the chain order changes and user impulse responses load,
+// pedals switch, the chain order changes, programs and user impulse responses
+// load,
 // every device block runs without allocating and without a call that can
 // block. Under ThreadSanitizer (-DQUILLON_TSAN=ON) the same test checks the
 // hand-over of every value between the two threads.
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
 #include "WaitCounter.h"
+#include "presets/ProgramFile.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 using namespace plumo;
 using plumo::juce_plugin_template::PluginProcessor;
+using plumo::juce_plugin_template::ProgramFile;
 using plumo::quillon_plugin::DspProcessor;
 
 namespace {
@@ -109,8 +112,12 @@ TEST(EngineThreads, AudioThreadNeitherAllocatesNorWaitsWhileTheMessageThreadChan
     });
 
     // The message thread: knobs, pedal types, chain order, amplifier and
-    // cabinet, user responses; timers run in between (synchronisation).
+    // cabinet, user responses, whole programs; timers run in between
+    // (synchronisation, program-change requests).
     std::mt19937 random(11);
+    ProgramFile defaultProgram, snapshot;
+    p.getDefaultProgram(defaultProgram);
+    p.getProgram(snapshot);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<float> ir(2048);
     const auto end = juce::Time::getMillisecondCounter() + 3000;
@@ -129,6 +136,11 @@ TEST(EngineThreads, AudioThreadNeitherAllocatesNorWaitsWhileTheMessageThreadChan
             for (std::size_t j = 0; j < ir.size(); ++j)
                 ir[j] = std::exp(-0.003f * static_cast<float>(j)) * (unit(random) - 0.5f);
             p.dspProcessor->setProgramDataParameter("User_IR_Param", "/tmp/room.wav", ir.data(), ir.size());
+        }
+        if (round % 40 == 20)
+        {
+            EXPECT_TRUE(p.setProgram(round % 80 == 20 ? defaultProgram : snapshot));
+            p.getProgram(snapshot);
         }
         p.setProgramValue_(DspProcessor::kGateIntensity, unit(random)); // a change from the DSP side
         p.requestSynchronisation();
