@@ -1,0 +1,166 @@
+#include "BenchSupport.h"
+
+#include "AlignedAllocator.h"
+#include "GrindelLRUBlocks.h"
+#include "ScorraLRUBlocks.h"
+#include "WN380.h"
+#include "WN380LRUBlocks.h"
+
+#include <immintrin.h>
+
+#include <chrono>
+#include <memory>
+#include <cmath>
+#include <vector>
+
+using namespace plumo;
+
+namespace {
+
+// Multiply-adds per frame and channel of the dense products (states updates
+// and activations not counted).
+constexpr double kScorraMacs = 6 * (2 * 8 * 16 + 16 * 8 + 8 * 8);
+constexpr double kGrindelMacs = 6 * (12 * 64 + 64 * 12 + 12 * 12);
+constexpr double kWN380Macs = 6 * (12 * 32 + 32 * 12 + 2 * 12 * 12);
+
+// Multiply-adds per second of one core running independent fused multiply-add
+// chains on its widest vectors: the peak the networks are compared against.
+__attribute__((target("avx512f,fma"))) double peak512()
+{
+    __m512 acc[12];
+    for (auto& a : acc)
+        a = _mm512_set1_ps(0.0f);
+    const __m512 m = _mm512_set1_ps(0.999999f), c = _mm512_set1_ps(1e-7f);
+    const long iters = 20000000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long i = 0; i < iters; ++i)
+        for (auto& a : acc)
+            a = _mm512_fmadd_ps(a, m, c);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    alignas(64) float out[16];
+    float sink = 0.0f;
+    for (auto& a : acc)
+    {
+        _mm512_store_ps(out, a);
+        sink += out[0];
+    }
+    benchmark::DoNotOptimize(sink);
+    return double(iters) * 12 * 16 / s;
+}
+
+__attribute__((target("avx2,fma"))) double peak256()
+{
+    __m256 acc[12];
+    for (auto& a : acc)
+        a = _mm256_set1_ps(0.0f);
+    const __m256 m = _mm256_set1_ps(0.999999f), c = _mm256_set1_ps(1e-7f);
+    const long iters = 20000000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long i = 0; i < iters; ++i)
+        for (auto& a : acc)
+            a = _mm256_fmadd_ps(a, m, c);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    alignas(32) float out[8];
+    float sink = 0.0f;
+    for (auto& a : acc)
+    {
+        _mm256_store_ps(out, a);
+        sink += out[0];
+    }
+    benchmark::DoNotOptimize(sink);
+    return double(iters) * 12 * 8 / s;
+}
+
+double fmaPeak()
+{
+    static const double peak = __builtin_cpu_supports("avx512f") ? peak512()
+                               : __builtin_cpu_supports("fma")   ? peak256()
+                                                                 : 0.0;
+    return peak;
+}
+
+void reportMacs(benchmark::State& state, double macsPerFrame, double frames)
+{
+    state.counters["macs_per_s"] =
+        benchmark::Counter(macsPerFrame * frames, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fma_peak"] = fmaPeak();
+}
+
+std::vector<float> input(std::size_t n)
+{
+    std::vector<float> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = 0.3f * std::sin(0.0036f * float(i)) + 0.05f * std::sin(0.11f * float(i));
+    return x;
+}
+
+} // namespace
+
+// One channel of each network at 96 kHz, 256 frames per iteration. The
+// fraction of the core's peak is macs_per_s / fma_peak.
+static void BM_ScorraNetwork(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    ScorraLRUBlocks net;
+    const auto x = input(256);
+    for (auto _ : state)
+        for (float v : x)
+            benchmark::DoNotOptimize(net.Process(v, 0.5f));
+    bench::reportRealTimeFactor(state, 256, 96000.0);
+    reportMacs(state, kScorraMacs, 256);
+}
+BENCHMARK(BM_ScorraNetwork);
+
+static void BM_GrindelNetwork(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    GrindelLRUBlocks net;
+    net.UpdateParameters(0.5f);
+    const auto x = input(256);
+    for (auto _ : state)
+        for (float v : x)
+            benchmark::DoNotOptimize(net.Process(4.0f * v));
+    bench::reportRealTimeFactor(state, 256, 96000.0);
+    reportMacs(state, kGrindelMacs, 256);
+}
+BENCHMARK(BM_GrindelNetwork);
+
+static void BM_WN380Network(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    WN380LRUBlocks net;
+    auto x = input(256);
+    std::vector<float> work(256);
+    for (auto _ : state)
+    {
+        work = x;
+        net.Process(work.data(), 256);
+        benchmark::DoNotOptimize(work.data());
+    }
+    bench::reportRealTimeFactor(state, 256, 96000.0);
+    reportMacs(state, kWN380Macs, 256);
+}
+BENCHMARK(BM_WN380Network);
+
+// The whole amplifier, stereo, knobs at rest.
+static void BM_WN380Amplifier(benchmark::State& state)
+{
+    bench::NoDenormals nd;
+    auto amp = std::make_unique<WN380>();
+    amp->PrepareToPlay(96000.0f, 256);
+    for (unsigned i = 0; i < 8; ++i)
+        amp->SetParameter(i, i == 3 || i == 4 ? 0.5f : 0.0f);
+    amp->MemoryClear();
+    const auto x = input(256);
+    FrameBuffer in(256), out(256);
+    for (std::size_t i = 0; i < 256; ++i)
+        in[i] = float32x2_k(x[i], x[i]);
+    for (auto _ : state)
+    {
+        amp->Process(in.data(), out.data(), 256, 2);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench::reportRealTimeFactor(state, 256, 96000.0);
+    reportMacs(state, 2 * kWN380Macs, 256);
+}
+BENCHMARK(BM_WN380Amplifier);

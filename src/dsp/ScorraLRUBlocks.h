@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LruNetworkTables.h"
+
+namespace plumo {
+
+// The overdrive's recurrent network for one channel: six linear recurrent
+// blocks (8 features, 16 states each) whose outputs are scaled and shifted by
+// the Saturation value of the frame.
+class ScorraLRUBlocks
+{
+public:
+    static constexpr int kFeatures = 8;
+    static constexpr int kStates = 16;
+    static constexpr int kBlocks = LruNetworkTables::kBlocks;
+    static constexpr float kInputScale = 36.948715f;
+    static constexpr float kOutputScale = 0.060663737f;
+
+    ScorraLRUBlocks() noexcept; // the trained weight set ScorraSaturationModel
+    explicit ScorraLRUBlocks(const LruNetworkTables& weights) noexcept;
+
+    // Zeroes the block states.
+    void Clear() noexcept;
+
+    // One frame: x is the low-passed input sample, saturation the ramped knob
+    // position (not clamped).
+    float Process(float x, float saturation) noexcept;
+
+private:
+    const LruNetworkTables* mWeights;
+    alignas(16) float mState[kBlocks][kStates];
+};
+
+} // namespace plumo
