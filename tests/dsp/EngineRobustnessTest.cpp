@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kRate = 96000.0;
 constexpr unsigned kMaxBlock = 4096;
+constexpr unsigned kSettleFrames = 2 * 96000;
 
 struct RigCase
 {
@@ -148,7 +149,9 @@ constexpr float kSilence = 3.2e-6f;
 
 TEST_P(EngineSweep, SilenceInSilenceOutAfterTransients)
 {
-    runSilence(static_cast<unsigned>(kRate)); // switches, fades and start-up transients die out
+    // Switches, fades and start-up transients die out: the slowest is the
+    // bias step of eight drive pedals in a row through their DC blockers.
+    runSilence(kSettleFrames);
     float peak = 0.0f;
     run(9600, 480, [&](unsigned, unsigned n) { std::fill(in.begin(), in.begin() + n, 0.0f); },
         [&](unsigned n) { peak = std::max(peak, peakOfLastBlock(n)); });
@@ -166,7 +169,7 @@ TEST_P(EngineSweep, NonFiniteBurstThenClearIsFiniteAndSilentAgain)
     }, [](unsigned) {});
 
     dsp.prepareToPlay(kRate, static_cast<int>(kMaxBlock), 1, 2); // the host's stop and start
-    runSilence(static_cast<unsigned>(kRate));
+    runSilence(kSettleFrames);
     float peak = 0.0f;
     run(9600, 480, [&](unsigned, unsigned n) { std::fill(in.begin(), in.begin() + n, 0.0f); },
         [&](unsigned n) { peak = std::max(peak, peakOfLastBlock(n)); });
