@@ -3,6 +3,9 @@
 #include "BenchSupport.h"
 
 #include "CabinetConstant.h"
+#include "GrindelLRUBlocks.h"
+#include "ScorraLRUBlocks.h"
+#include "WN380LRUBlocks.h"
 #include "StompBoxConst.h"
 #include "pedals/subtavo_deluxe/PitchShifter.h"
 #include "processor/PluginProcessor.h"
@@ -45,11 +48,16 @@ struct MacItem
 std::vector<MacItem> heaviestRigMacs(const PluginProcessor& p)
 {
     constexpr double r96 = 96000.0, r48 = 48000.0;
-    // Six blocks of input (features x states), output (states x features) and
-    // mixing products per frame, from the shapes of the weight sets.
-    constexpr double grindel = 6 * (12 * 64 + 64 * 12 + 12 * 12);
-    constexpr double scorra = 6 * (2 * 8 * 16 + 16 * 8 + 8 * 8);
-    constexpr double wn380 = 6 * (12 * 32 + 32 * 12 + 2 * 12 * 12);
+    // Per block of each network and frame: the state update (states x
+    // features), the read-out (features x states; Scorra's reads out before
+    // and after the update) and the mixing products (features x features;
+    // WN380's two layers).
+    constexpr double grindel = GrindelLRUBlocks::kBlocks * (2.0 * GrindelLRUBlocks::kFeatures * GrindelLRUBlocks::kStates +
+                                                            GrindelLRUBlocks::kFeatures * GrindelLRUBlocks::kFeatures);
+    constexpr double scorra = ScorraLRUBlocks::kBlocks * (3.0 * ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kStates +
+                                                          ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kFeatures);
+    constexpr double wn380 = WN380LRUBlocks::kBlocks * (2.0 * WN380LRUBlocks::kFeatures * WN380LRUBlocks::kStates +
+                                                        2.0 * WN380LRUBlocks::kFeatures * WN380LRUBlocks::kFeatures);
     const auto* conv = p.getConverter();
     // Each converted frame blends two neighbouring phase filters.
     const double convIn = conv ? 2.0 * conv->InputConverter().GetTapsPerPhase() : 0.0;
