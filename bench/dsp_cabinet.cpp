@@ -4,11 +4,8 @@
 #include "Cabinet.h"
 #include "SIMDFIRFilterFloat.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <immintrin.h>
 #include <vector>
 
 using namespace plumo;
@@ -46,49 +43,6 @@ benchmark::Counter costPerAudioSecond(double framesPerIteration, double rate)
 {
     return benchmark::Counter(framesPerIteration / rate,
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Single-precision fused multiply-adds per second one core can issue: twelve
-// independent chains of the widest FMA the processor has.
-#define QUILLON_FMA_RATE(V, LANES, SET1, FMA)                                                                  \
-    constexpr int kChains = 12;                                                                              \
-    V acc[kChains];                                                                                          \
-    for (auto& a : acc)                                                                                      \
-        a = SET1(1.0f);                                                                                      \
-    const V mul = SET1(0.999999f), add = SET1(1e-7f);                                                         \
-    const long iterations = 20000000;                                                                        \
-    const auto t0 = std::chrono::steady_clock::now();                                                        \
-    for (long i = 0; i < iterations; ++i)                                                                    \
-        for (auto& a : acc)                                                                                  \
-            a = FMA(a, mul, add);                                                                            \
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();        \
-    float sink = 0.0f;                                                                                       \
-    for (auto& a : acc)                                                                                      \
-    {                                                                                                        \
-        float lanes[LANES];                                                                                  \
-        std::memcpy(lanes, &a, sizeof lanes);                                                                \
-        sink += lanes[0];                                                                                    \
-    }                                                                                                        \
-    benchmark::DoNotOptimize(sink);                                                                          \
-    return double(iterations) * kChains * LANES / secs;
-
-__attribute__((target("avx512f"))) double fmaPeak512() { QUILLON_FMA_RATE(__m512, 16, _mm512_set1_ps, _mm512_fmadd_ps) }
-
-__attribute__((target("avx2,fma"))) double fmaPeak256() { QUILLON_FMA_RATE(__m256, 8, _mm256_set1_ps, _mm256_fmadd_ps) }
-
-inline __m128 mulAdd128(__m128 a, __m128 b, __m128 c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
-double fmaPeak128() { QUILLON_FMA_RATE(__m128, 4, _mm_set1_ps, mulAdd128) }
-
-double fmaPeak()
-{
-    static const double peak = [] {
-        if (__builtin_cpu_supports("avx512f"))
-            return fmaPeak512();
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return fmaPeak256();
-        return fmaPeak128();
-    }();
-    return peak;
 }
 
 } // namespace
@@ -150,7 +104,7 @@ BENCHMARK(BM_CabinetOff);
 static void BM_Convolution2048(benchmark::State& state)
 {
     bench::NoDenormals nd;
-    const double peak = fmaPeak();
+    const double peak = bench::fmaPeak();
     constexpr std::size_t kLength = CabinetConstant::kIrLength, kN = kBlock / 2;
     SIMDFIRFilterFloat fir(kLength);
     fir.Prepare(kN);
@@ -159,13 +113,13 @@ static void BM_Convolution2048(benchmark::State& state)
         taps[i] = std::exp(-0.003f * float(i)) * std::sin(0.05f * float(i));
     for (std::size_t i = 0; i < kN; ++i)
         x[i] = std::sin(0.02f * float(i));
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = bench::threadCpuSeconds();
     for (auto _ : state)
     {
         fir.Process(taps.data(), x.data(), y.data(), kN);
         benchmark::DoNotOptimize(y.data());
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = bench::threadCpuSeconds() - t0;
     const double macs = double(kLength) * kN;
     const double macRate = macs * double(state.iterations()) / secs;
     state.counters["mac_per_s"] = macRate;

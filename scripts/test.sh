@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs every test:
 #  1. the release build (application, tests, acceptance checks, benchmarks),
 #     tests run under a virtual display;
+#     the long soak against JACK (label soak) is left out: `ctest -L soak`;
 #  2. the DSP library and its tests again under AddressSanitizer and
 #     UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -11,7 +12,7 @@ scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
-(cd build && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs")
+(cd build && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" -LE soak)
 
 scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_DSP_ONLY=ON -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" -L dsp)

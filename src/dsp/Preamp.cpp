@@ -2,6 +2,7 @@
 
 #include "QVPreamp.h"
 #include "Ravelin.h"
+#include "StompBoxBase.h"
 #include "WN380.h"
 
 #include <algorithm>
@@ -75,13 +76,13 @@ void Preamp::ChangePreampType(int type)
     mActive.store(model, std::memory_order_release);
     model->PrepareToPlay(mSampleRate, mBlockSize);
     for (unsigned i = model->GetParamBegin(); i < model->GetParamEnd(); ++i)
-        model->SetParameter(i - model->GetParamBegin(), mParams.at(i));
+        model->SetParameter(i - model->GetParamBegin(), StompBoxBase::LoadValue(&mParams.at(i)));
     model->MemoryClear();
 }
 
 void Preamp::SetParameter(unsigned i, float value)
 {
-    mParams.at(i) = value;
+    StompBoxBase::StoreValue(&mParams.at(i), value);
     if (i == 1)
     {
         mOnTarget.store(std::nearbyint(value) != 0.0f ? 1.0f : 0.0f, std::memory_order_relaxed);

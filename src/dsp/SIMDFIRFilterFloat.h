@@ -8,9 +8,11 @@ namespace plumo {
 // Direct-form FIR of fixed length over one lane. Each output is the dot
 // product of the reversed taps with the most recent input samples; the history
 // is one contiguous array (the last length - 1 inputs followed by the block),
-// so the inner loop never wraps. Outputs are computed four at a time with
-// four-wide single-precision arithmetic; every output sums its products in tap
-// order, so the result equals the plain scalar loop bit for bit.
+// so the inner loop never wraps. Outputs are computed many at a time on
+// the widest single-precision vectors the processor has (16, 8 or 4 lanes,
+// chosen once at run time); every output sums its products in tap order with
+// separate multiplies and adds, so the result equals the plain scalar loop bit
+// for bit on every path.
 class SIMDFIRFilterFloat
 {
 public:
@@ -24,6 +26,10 @@ public:
     void Process(const float* reversedTaps, const float* in, float* out, std::size_t n) noexcept;
 
     std::size_t Length() const noexcept { return mLength; }
+
+    // Test seam: false keeps every filter on the four-lane path (set while no
+    // filter runs).
+    static bool sWideEnabled;
 
 private:
     std::size_t mLength;

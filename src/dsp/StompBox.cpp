@@ -75,13 +75,13 @@ void StompBox::SetStompBoxType(StompBoxType type)
     mActive.store(model, std::memory_order_release);
     model->PrepareToPlay(mSampleRate, mBlockSize);
     for (unsigned i = model->GetParamBegin(); i < model->GetParamEnd(); ++i)
-        model->SetParameter(i - model->GetParamBegin(), mParams.at(i));
+        model->SetParameter(i - model->GetParamBegin(), StompBoxBase::LoadValue(&mParams.at(i)));
     model->MemoryClear();
 }
 
 void StompBox::SetParameter(unsigned k, float value)
 {
-    mParams.at(k) = value;
+    StompBoxBase::StoreValue(&mParams.at(k), value);
     if (k == 1)
     {
         mOnTarget.store(std::nearbyint(value) != 0.0f ? 1.0f : 0.0f, std::memory_order_relaxed);

@@ -20,7 +20,18 @@ public:
     virtual void PrepareToPlay(float sampleRate, unsigned maxBlock) = 0;
     virtual void MemoryClear() = 0;
     virtual void SetParameter(unsigned index, float value) = 0;
-    virtual float GetParameter(unsigned index) const { return mParam[index]; }
+    virtual float GetParameter(unsigned index) const { return LoadValue(mParam + index); }
+
+    // A stored value crosses threads (written by the message thread, read by
+    // the audio thread's switch and block starts): relaxed atomic access to a
+    // plain float.
+    static float LoadValue(const float* p) noexcept
+    {
+        float v;
+        __atomic_load(p, &v, __ATOMIC_RELAXED);
+        return v;
+    }
+    static void StoreValue(float* p, float v) noexcept { __atomic_store(p, &v, __ATOMIC_RELAXED); }
     virtual float GetStatus(unsigned /*channel*/) const { return 0.0f; }
     virtual unsigned GetParamBegin() const = 0;
     virtual unsigned GetParamEnd() const = 0;

@@ -74,6 +74,47 @@ public:
     // Replaces the message box (tests record instead of showing a window).
     void setAlertPresenter(AlertPresenter presenter) { alertPresenter = std::move(presenter); }
 
+    // ---- Preset file commands: save, delete, edit and rename ----------------
+
+    // One box the file commands show; texts are ready to show (translated).
+    struct CommandBox
+    {
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::WarningIcon;
+        juce::String title;
+        juce::String message;
+        // Buttons of the framework's own alert window; with no button text the
+        // platform's box is shown with its own buttons.
+        juce::String okButton;
+        juce::String cancelButton;
+    };
+    using MessagePresenter = std::function<void(const CommandBox& box)>;
+    using ConfirmPresenter = std::function<void(const CommandBox& box, std::function<void(bool confirmed)> onAnswer)>;
+    // Asks where to save, starting at proposed; onClosed gets the chosen file,
+    // or an empty one when the user cancelled.
+    using SaveFileChooser = std::function<void(const juce::File& proposed,
+                                               std::function<void(const juce::File& chosen)> onClosed)>;
+
+    // Saves the current program under a file the user picks; onDone runs once
+    // the dialog is closed, whatever the outcome.
+    void openSaveDialog(std::function<void()> onDone);
+    // Asks, then deletes the file of library entry number from the user's bank.
+    void openDeleteDialog(int number);
+    // Rewrites the texts of the entry that edited.path names and renames its
+    // file to edited.name; onDone runs after a successful edit only.
+    void editProgram(const SoundInfo& edited, std::function<void()> onDone);
+
+    // The file the save dialog starts at: the current program's own file when it
+    // lies in the user's presets, else its name in the user's "User" bank.
+    juce::File getProposedSaveFile() const;
+
+    // The modal dialog window launched for this operator; closed with it.
+    void setOpenModalDialog(juce::Component* dialog) { openModalDialog = dialog; }
+
+    // Replace the windows of the file commands (tests answer them directly).
+    void setMessagePresenter(MessagePresenter presenter) { messagePresenter = std::move(presenter); }
+    void setConfirmPresenter(ConfirmPresenter presenter) { confirmPresenter = std::move(presenter); }
+    void setSaveFileChooser(SaveFileChooser chooser) { saveFileChooser = std::move(chooser); }
+
     // IProgramIO::Listener
     void onSetProgram() override;
     void onProgramValueChanged() override;
@@ -102,6 +143,26 @@ private:
     int currentSoundIndex = -1;
     AlertPresenter alertPresenter;
 
+    // ---- Preset file commands ----------------------------------------------
+    void launchSaveFileChooser_(const juce::File& proposed, std::function<void(const juce::File&)> onClosed);
+    void saveToChosenFile_(const juce::File& chosen, const std::function<void()>& onDone);
+    void saveToFile_(const juce::File& target, const std::function<void()>& onDone);
+    void deleteProgramFile_(const SoundInfo& entry);
+    void rewriteProgramFile_(const SoundInfo& edited, const juce::File& oldFile, const juce::File& newFile,
+                             const std::function<void()>& onDone);
+    void followRenamedCurrentProgram_(const SoundInfo& edited, const juce::File& newFile);
+    void presentEditFailure_(const juce::String& name);
+    static void showCommandBox_(const CommandBox& box);
+    static void askCommandBox_(const CommandBox& box, std::function<void(bool)> onAnswer);
+
+    MessagePresenter messagePresenter = &ProgramOperator::showCommandBox_;
+    ConfirmPresenter confirmPresenter = &ProgramOperator::askCommandBox_;
+    SaveFileChooser saveFileChooser = [this](const juce::File& proposed,
+                                             std::function<void(const juce::File&)> onClosed) {
+        launchSaveFileChooser_(proposed, std::move(onClosed));
+    };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(ProgramOperator)
     JUCE_DECLARE_NON_COPYABLE(ProgramOperator)
 };
 

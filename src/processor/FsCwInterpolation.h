@@ -46,6 +46,11 @@ public:
     unsigned GetTapsPerPhase() const noexcept { return mTapsPerPhase; }
     const std::vector<float>& PhaseFilter(unsigned p) const { return mPhaseFilters.at(p); }
 
+    // Test seam: true runs the plain tap-by-tap sums instead of the vector
+    // dot products (the two differ by rounding only). Message thread, while
+    // no block runs.
+    void SetReferencePath(bool reference) noexcept { mReference = reference; }
+
 protected:
     static constexpr unsigned kHistory = 1024;
     static constexpr unsigned kHistoryMask = kHistory - 1;
@@ -55,6 +60,14 @@ protected:
 
     unsigned mNumChannels;
     std::vector<std::vector<float>> mPhaseFilters; // P + 1 filters of mTapsPerPhase taps
+    // The same filters reversed (oldest sample's tap first) and padded at the
+    // front with zeros to mPaddedTaps, a multiple of eight, one row per phase.
+    std::vector<float> mReversedFilters;
+    std::uint32_t mPaddedTaps = 0;
+    bool mReference = false;
+    // Per channel: the ring of the last kHistory inputs, written twice (at i
+    // and i + kHistory), so the newest mPaddedTaps inputs are always one
+    // contiguous window.
     std::vector<std::vector<float>> mHistory;
     std::uint32_t mWriteIndex = 0;
     std::uint32_t mPosition = 0;

@@ -190,3 +190,50 @@ TEST(FsConverter, SoakWithRandomBlockSizes)
         EXPECT_NEAR(bestLag, expectedLag, 2.0) << rate;
     }
 }
+
+TEST(FsConverter, VectorDotProductsEqualTheTapByTapSumsToRounding)
+{
+    // Both directions at every rate pair the converter designs for, random
+    // pieces, two channels; the vector path against the plain loop.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    for (const int host : { 44100, 48000, 88200, 176400, 192000 })
+        for (const bool up : { true, false })
+        {
+            const int a = up ? host : 96000, b = up ? 96000 : host;
+            CFsCwInterpolation fast(2), reference(2);
+            for (auto* conv : { &fast, &reference })
+            {
+                const auto choice = CFsConverterWrapper::ChooseFilter(a, b);
+                conv->SetFilterCoeffs(choice.length, a, choice.cutoff, choice.oversampling, 1, 0.0);
+                const double s = double(std::int64_t(a) * choice.oversampling) / b * 16384.0;
+                conv->SetStep(unsigned(choice.oversampling) * 16384u, unsigned(std::floor(s)),
+                              float(s - std::floor(s)));
+            }
+            reference.SetReferencePath(true);
+            std::vector<float> in[2], outFast[2], outRef[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                in[c].resize(3000);
+                outFast[c].resize(8000);
+                outRef[c].resize(8000);
+            }
+            float worst = 0.0f;
+            for (int piece = 0; piece < 40; ++piece)
+            {
+                const unsigned n = 1 + rng() % 2999;
+                for (int c = 0; c < 2; ++c)
+                    for (unsigned i = 0; i < n; ++i)
+                        in[c][i] = d(rng);
+                const float* ins[2] = { in[0].data(), in[1].data() };
+                float* fastOuts[2] = { outFast[0].data(), outFast[1].data() };
+                float* refOuts[2] = { outRef[0].data(), outRef[1].data() };
+                const unsigned m = fast.Process(ins, fastOuts, n);
+                ASSERT_EQ(m, reference.Process(ins, refOuts, n));
+                for (int c = 0; c < 2; ++c)
+                    for (unsigned i = 0; i < m; ++i)
+                        worst = std::max(worst, std::abs(outFast[c][i] - outRef[c][i]));
+            }
+            EXPECT_LT(worst, 4e-6f) << a << " -> " << b;
+        }
+}

@@ -17,9 +17,11 @@ using plumo::juce_plugin_template::ProgramFile;
 class TempFolder
 {
 public:
+    // Named uniquely: ctest runs tests in parallel processes, and a name that
+    // is only checked for existence could be taken by two of them at once.
     TempFolder()
         : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("quillon-presets-test", "", false))
+                     .getChildFile("quillon-presets-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

@@ -155,39 +155,43 @@ TEST(CabinetTables, BuiltInResponsesStayInsideTheirBounds)
 
 TEST(CabinetConvolution, VectorPathEqualsScalarDotProductsAcrossBlocks)
 {
-    // Lengths and block sizes that exercise the 16-wide, 4-wide and scalar
-    // paths and the history carried between blocks.
+    // Lengths and block sizes that exercise the wide (16 or 8 lanes, when the
+    // processor has them), 4-wide and scalar paths and the history carried
+    // between blocks; then the same on the 4-wide path alone.
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    for (const std::size_t length : { std::size_t(5), std::size_t(2048) })
-    {
-        std::vector<float> taps(length), x(700);
-        for (auto& t : taps)
-            t = d(rng);
-        for (auto& v : x)
-            v = d(rng);
-        SIMDFIRFilterFloat fir(length);
-        fir.Prepare(64);
-        std::vector<float> y(x.size());
-        const unsigned blocks[] = { 1, 64, 3, 17, 4, 33 };
-        std::size_t pos = 0;
-        for (int b = 0; pos < x.size(); ++b)
+    for (const bool wide : { true, false })
+        for (const std::size_t length : { std::size_t(5), std::size_t(2048) })
         {
-            const std::size_t n = std::min<std::size_t>(blocks[b % 6], x.size() - pos);
-            fir.Process(taps.data(), x.data() + pos, y.data() + pos, n);
-            pos += n;
-        }
-        for (std::size_t t = 0; t < x.size(); ++t)
-        {
-            float s = 0.0f;
-            for (std::size_t k = 0; k < length; ++k)
+            SIMDFIRFilterFloat::sWideEnabled = wide;
+            std::vector<float> taps(length), x(1500);
+            for (auto& t : taps)
+                t = d(rng);
+            for (auto& v : x)
+                v = d(rng);
+            SIMDFIRFilterFloat fir(length);
+            fir.Prepare(256);
+            std::vector<float> y(x.size());
+            const unsigned blocks[] = { 1, 64, 3, 17, 4, 33, 256, 130, 200 };
+            std::size_t pos = 0;
+            for (int b = 0; pos < x.size(); ++b)
             {
-                const long j = long(t) - long(length - 1) + long(k);
-                s = s + taps[k] * (j >= 0 ? x[std::size_t(j)] : 0.0f);
+                const std::size_t n = std::min<std::size_t>(blocks[b % 9], x.size() - pos);
+                fir.Process(taps.data(), x.data() + pos, y.data() + pos, n);
+                pos += n;
             }
-            ASSERT_EQ(y[t], s) << "length " << length << " output " << t;
+            for (std::size_t t = 0; t < x.size(); ++t)
+            {
+                float s = 0.0f;
+                for (std::size_t k = 0; k < length; ++k)
+                {
+                    const long j = long(t) - long(length - 1) + long(k);
+                    s = s + taps[k] * (j >= 0 ? x[std::size_t(j)] : 0.0f);
+                }
+                ASSERT_EQ(y[t], s) << "length " << length << " output " << t << " wide " << wide;
+            }
         }
-    }
+    SIMDFIRFilterFloat::sWideEnabled = true;
 }
 
 // ---- Stage behaviour ----

@@ -55,7 +55,7 @@ struct Rig
     Rig(const ModelCase& c, unsigned maxBlock, const std::vector<float>& knobs = {})
         : params(c.knobs, 0.5f), model(c.make(params.data()))
     {
-        for (std::size_t k = 0; k < knobs.size(); ++k)
+        for (std::size_t k = 0; k < knobs.size() && k < params.size(); ++k)
             params[k] = knobs[k];
         model->PrepareToPlay(kFs, maxBlock);
         for (unsigned k = 0; k < c.knobs; ++k)

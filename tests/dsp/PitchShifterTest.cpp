@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -159,4 +160,43 @@ TEST(PitchShifter, ProcessingAllocatesNothingAndRecoversFromNaN)
     s->Process(buf.data(), buf.data(), 256);
     for (float y : buf)
         ASSERT_EQ(y, 0.0f);
+}
+
+TEST(PitchShifter, VectorBankEqualsTheBandByBandLoopBitForBit)
+{
+    // A sweep over the bank's range with noise on top locks, unlocks and
+    // relocks bands in every group of eight; then a burst with a NaN.
+    auto vector = makeShifter(1.0f, 0.7f, 0.6f);
+    auto reference = makeShifter(1.0f, 0.7f, 0.6f);
+    reference->SetReferencePath(true);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    std::vector<float> x(96000 * 2);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double hz = 40.0 + 2500.0 * double(i) / double(x.size());
+        x[i] = float(0.4 * std::sin(2.0 * M_PI * hz * double(i) / kFs)) + (i > 100000 ? noise(rng) : 0.0f);
+    }
+    x[150000] = NAN;
+    std::vector<float> a(x.size()), b(x.size());
+    for (std::size_t start = 0; start < x.size(); start += 256)
+    {
+        const unsigned n = static_cast<unsigned>(std::min<std::size_t>(256, x.size() - start));
+        vector->Process(&x[start], &a[start], n);
+        reference->Process(&x[start], &b[start], n);
+        if (start == 140032)
+            for (unsigned band = 0; band < PitchShifter::kBands; ++band)
+            {
+                const auto v = vector->GetBand(band), r = reference->GetBand(band);
+                ASSERT_EQ(v.phase, r.phase) << band;
+                ASSERT_EQ(v.lockCount, r.lockCount) << band;
+                ASSERT_EQ(v.activePeriod, r.activePeriod) << band;
+            }
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE(std::memcmp(&a[i], &b[i], sizeof(float)) == 0) << i << ": " << a[i] << " vs " << b[i];
+    int locked = 0;
+    for (unsigned band = 0; band < PitchShifter::kBands; ++band)
+        locked += reference->GetBand(band).activePeriod != 0.0f;
+    EXPECT_GT(locked, 20); // the sweep reached most bands
 }

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "../DcBlocker.h"
+#include "../InputLowPass.h"
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "brashford/GainShape.h"
+#include "brashford/Kick.h"
+#include "brashford/Master.h"
+#include "brashford/OutputCoupling.h"
+#include "brashford/RailClipper.h"
+#include "brashford/SoftClipper.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plumo::juce_plugin_template {
@@ -12,22 +21,32 @@ extern const std::vector<ParamDescription> BrashfordParamDescriptor;
 
 namespace plumo {
 
-// Placeholder: passes audio unchanged until the model is built.
+// Op-amp distortion: gain/shape stage, soft clipper whose drive follows the
+// Kick switch, Kick filter, Master volume, output coupling and a final clip at
+// the supply rails. Each stage runs over the whole block before the next.
 class alignas(64) Brashford final : public StompBoxBase
 {
 public:
-    explicit Brashford(float* param) noexcept : StompBoxBase(param) {}
+    explicit Brashford(float* param);
 
-    void Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned) override
-    {
-        for (unsigned i = 0; i < n; ++i)
-            out[i] = in[i];
-    }
-    void PrepareToPlay(float, unsigned) override {}
-    void MemoryClear() override {}
-    void SetParameter(unsigned, float) override {}
-    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[8].begin; }
-    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[8].end; }
+    void Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                 unsigned channels) override;
+    void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
+    void MemoryClear() override;
+    void SetParameter(unsigned index, float value) override;
+    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[StompBoxConst::kBrashford].begin; }
+    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[StompBoxConst::kBrashford].end; }
+
+private:
+    std::atomic<bool> mKick{ false };
+    DcBlocker mDcBlocker;
+    BrashfordSpace::GainShape mGainShape;
+    BrashfordSpace::RailClipper mRailClipper;
+    BrashfordSpace::SoftClipper mSoftClipper;
+    BrashfordSpace::Kick mKickStage;
+    BrashfordSpace::Master mMaster;
+    BrashfordSpace::OutputCoupling mOutputCoupling;
+    InputLowPass mInputLowPass;
 };
 
 } // namespace plumo

@@ -20,8 +20,8 @@ namespace plumo {
 
 Dualvane::Dualvane(float* param) noexcept : StompBoxBase(param)
 {
-    mBlendRamp.Snap(mParam[0]);
-    mThresholdRamp.Snap(mParam[1]);
+    mBlendRamp.Snap(LoadValue(mParam + 0));
+    mThresholdRamp.Snap(LoadValue(mParam + 1));
 }
 
 Dualvane::~Dualvane() = default;
@@ -69,16 +69,16 @@ void Dualvane::MemoryClear()
     mInDc.Clear();
     mSideDc.Clear();
     mOutDc.Clear();
-    mBlendRamp.Snap(mParam[0]);
-    mThresholdRamp.Snap(mParam[1]);
+    mBlendRamp.Snap(LoadValue(mParam + 0));
+    mThresholdRamp.Snap(LoadValue(mParam + 1));
 }
 
 void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n, unsigned)
 {
     using namespace DualvaneSpace;
 
-    mBlendRamp.StartBlock(mParam[0], kRampFactor384);
-    mThresholdRamp.StartBlock(mParam[1], kRampFactor384);
+    mBlendRamp.StartBlock(LoadValue(mParam + 0), kRampFactor384);
+    mThresholdRamp.StartBlock(LoadValue(mParam + 1), kRampFactor384);
     const bool sideChain = mSideChainOn.load(std::memory_order_relaxed);
 
     constexpr float g1 = 5e-6f;
@@ -103,8 +103,8 @@ void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2
         }
         const float32x2_k& source = sideChain ? q : x;
 
-        const float rUpLag = velocityResistance(mParam[3]);
-        const float rDownLag = velocityResistance(mParam[2]);
+        const float rUpLag = velocityResistance(LoadValue(mParam + 3));
+        const float rDownLag = velocityResistance(LoadValue(mParam + 2));
 
         float32x2_k envelope;
         for (int c = 0; c < 2; ++c)

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "../DcBlocker.h"
+#include "../GrindelLRUBlocks.h"
+#include "../InputLowPass.h"
+#include "../LinearRamp.h"
 #include "../ParamDescription.h"
 #include "../StompBoxBase.h"
 #include "../StompBoxConst.h"
+#include "grindel/InputShaper.h"
+#include "grindel/ToneNetwork.h"
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace plumo::juce_plugin_template {
@@ -12,22 +20,40 @@ extern const std::vector<ParamDescription> GrindelParamDescriptor;
 
 namespace plumo {
 
-// Placeholder: passes audio unchanged until the model is built.
+// Fuzz: an anti-aliased input shaper drives a recurrent network conditioned by
+// the Fuzz knob; a two-capacitor tone network follows, then a dry/wet Blend
+// against the low-passed input and the output Level; a 7 Hz DC blocker closes
+// the block.
 class alignas(64) Grindel final : public StompBoxBase
 {
 public:
-    explicit Grindel(float* param) noexcept : StompBoxBase(param) {}
+    explicit Grindel(float* param);
 
-    void Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned) override
-    {
-        for (unsigned i = 0; i < n; ++i)
-            out[i] = in[i];
-    }
-    void PrepareToPlay(float, unsigned) override {}
-    void MemoryClear() override {}
-    void SetParameter(unsigned, float) override {}
-    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[5].begin; }
-    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[5].end; }
+    void Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                 unsigned channels) override;
+    void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
+    void MemoryClear() override;
+    void SetParameter(unsigned index, float value) override;
+    unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[StompBoxConst::kGrindel].begin; }
+    unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[StompBoxConst::kGrindel].end; }
+
+private:
+    void UpdateFuzz_(float fuzz) noexcept;
+
+    LinearRamp mBlendRamp;
+    LinearRamp mLevelRamp;
+    std::atomic<float> mToneTarget{ 0.5f };
+    CoefficientRamp<1> mToneRamp;
+    std::atomic<float> mFuzzTarget{ 0.5f };
+    CoefficientRamp<1> mFuzzRamp;
+    std::atomic<float> mBlendTarget{ 1.0f };
+    std::atomic<float> mLevelTarget{ 0.75f };
+    std::array<GrindelLRUBlocks, 2> mNetworks{};
+    float mPreGain = 1.0f;
+    InputLowPass mInputLowPass;
+    GrindelSpace::InputShaper mShaper;
+    DcBlocker mDcBlocker;
+    GrindelSpace::ToneNetwork mTone;
 };
 
 } // namespace plumo

@@ -35,8 +35,8 @@ void HVNCompressor::SetParameter(unsigned index, float value)
     case 4:
     {
         // Level (20^l - 1)/1.9 scales both paths; Blend splits by 20^(1-b)/19.
-        const float l = mParam[0];
-        const float b = mParam[4];
+        const float l = LoadValue(mParam + 0);
+        const float b = LoadValue(mParam + 4);
         const float level = std::exp2(4.321928f * l) * 0.5263158f - 0.5263158f;
         const float c = std::exp2(4.321928f - 4.321928f * b) * 0.05263158f;
         mWetTarget.store((1.0526316f - c) * level, std::memory_order_relaxed);
@@ -62,7 +62,7 @@ void HVNCompressor::PrepareToPlay(float sampleRate, unsigned maxBlock)
 {
     mSampleRate = sampleRate;
     mVca.smoothCoef = smootherCoefficient(mSmoothMs, sampleRate);
-    mAppliedAttackKnob = mParam[2];
+    mAppliedAttackKnob = LoadValue(mParam + 2);
     mVca.attackCoef = attackCoefficient_(mAppliedAttackKnob);
     mVca.releaseCoef = smootherCoefficient(std::max(mReleaseMs - 2.0f * mSmoothMs, 0.0f), sampleRate);
     mDc.Design(7.0, sampleRate);

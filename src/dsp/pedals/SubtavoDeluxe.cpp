@@ -56,7 +56,7 @@ SubtavoDeluxe::SubtavoDeluxe(float* param) : StompBoxBase(param)
 void SubtavoDeluxe::SetParameter(unsigned index, float value)
 {
     if (index < GetParamEnd() - GetParamBegin())
-        mParam[index] = value;
+        StoreValue(mParam + index, value);
     switch (index)
     {
     case 0: mCleanLevelTarget.store(2.0f * value, std::memory_order_relaxed); break;

@@ -34,7 +34,6 @@ public:
     void PrepareToPlay(float sampleRate, unsigned maxBlock) override;
     void MemoryClear() override;
     void SetParameter(unsigned index, float value) override;
-    float GetParameter(unsigned index) const override { return mParam[index]; }
     unsigned GetParamBegin() const override
     {
         return StompBoxConst::kParamRanges[StompBoxConst::kSubtavoDeluxe].begin;

@@ -36,8 +36,8 @@ void WN260::SetParameter(unsigned index, float value)
     {
         // The slot has stored the new value already; both gains follow from
         // the pair. Gain: -12.5 dB .. +12 dB; Blend: 40^(1-b)/39 sets the split.
-        const float g = mParam[1];
-        const float b = mParam[2];
+        const float g = LoadValue(mParam + 1);
+        const float b = LoadValue(mParam + 2);
         const float a = std::pow(10.0f, 1.225f * g - 0.625f);
         const float c = std::exp2(5.321928f - 5.321928f * b) * 0.025641026f;
         mWetTarget.store(a * (1.0256411f - c), std::memory_order_relaxed);

@@ -29,6 +29,30 @@ void FilterChannel::Clear() noexcept
     allpassOut = 0.0f;
 }
 
+void FilterChannel::OnRisingCrossing(std::uint32_t m, std::uint8_t& lockCount, float& smoothedPeriod,
+                                     float& activePeriod) noexcept
+{
+    if (smoothedPeriod > 300.0f)
+        lockCount = static_cast<std::uint8_t>(lockCount + 2);
+    else if (smoothedPeriod > 5.0f)
+        lockCount = static_cast<std::uint8_t>(lockCount + 1);
+    const float measured = static_cast<float>(m);
+    const float b = smoothedPeriod + 0.25f * (measured - smoothedPeriod);
+    smoothedPeriod = b;
+    if (std::fabs(measured - b) > 0.15625f * b)
+    {
+        // A jump: start counting again, the oscillator keeps its rate.
+        smoothedPeriod = measured;
+        lockCount = 0;
+    }
+    else
+    {
+        if (lockCount >= 3)
+            activePeriod = b;
+        lockCount = std::min<std::uint8_t>(lockCount, 3);
+    }
+}
+
 float FilterChannel::ProcessSample(float x) noexcept
 {
     const float* p = coefficients;
@@ -66,25 +90,7 @@ float FilterChannel::ProcessSample(float x) noexcept
     else
     {
         sinceCrossing = 0;
-        if (smoothedPeriod > 300.0f)
-            lockCount = static_cast<std::uint8_t>(lockCount + 2);
-        else if (smoothedPeriod > 5.0f)
-            lockCount = static_cast<std::uint8_t>(lockCount + 1);
-        const float measured = static_cast<float>(m);
-        const float b = smoothedPeriod + 0.25f * (measured - smoothedPeriod);
-        smoothedPeriod = b;
-        if (std::fabs(measured - b) > 0.15625f * b)
-        {
-            // A jump: start counting again, the oscillator keeps its rate.
-            smoothedPeriod = measured;
-            lockCount = 0;
-        }
-        else
-        {
-            if (lockCount >= 3)
-                activePeriod = b;
-            lockCount = std::min<std::uint8_t>(lockCount, 3);
-        }
+        OnRisingCrossing(m, lockCount, smoothedPeriod, activePeriod);
     }
 
     if (activePeriod != 0.0f)

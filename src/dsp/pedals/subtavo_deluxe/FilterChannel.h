@@ -27,6 +27,10 @@ struct FilterChannel
     void Init(const float* coefs, float k) noexcept;
     void Clear() noexcept;
     float ProcessSample(float x) noexcept;
+
+    // The period update at a rising crossing, m samples after the last one.
+    static void OnRisingCrossing(std::uint32_t m, std::uint8_t& lockCount, float& smoothedPeriod,
+                                 float& activePeriod) noexcept;
 };
 
 } // namespace plumo::SubtavoDlxSpace

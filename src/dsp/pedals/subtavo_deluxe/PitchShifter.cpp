@@ -27,8 +27,7 @@ constexpr float kBandWeight[PitchShifter::kBands] = {
 
 PitchShifter::PitchShifter() noexcept
 {
-    for (unsigned b = 0; b < kBands; ++b)
-        mBands[b].Init(&FilterBankCoefficients24[6 * b], kAllpassCoef[b]);
+    mBank.Init(FilterBankCoefficients24, kAllpassCoef, kBandWeight, kBands);
     for (std::size_t i = 0; i < mLowpassCoefs.size(); ++i)
         mLowpassCoefs[i] = FilterBankCoefficients24[kFilterBankLowpassOffset + i];
     MemoryClear();
@@ -70,8 +69,7 @@ void PitchShifter::MemoryClear() noexcept
 {
     mLevelRamp.Snap(0.0f);
     mFilterRamp.Snap(0.0f);
-    for (auto& band : mBands)
-        band.Clear();
+    mBank.Clear();
     mPeak = 0.0f;
     mGain = 0.0f;
     mInLowpass = {};
@@ -121,9 +119,7 @@ void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
             }
             else
             {
-                w = 0.0f;
-                for (unsigned b = mBandBegin; b < mBandEnd; ++b)
-                    w += kBandWeight[b] * mBands[b].ProcessSample(p);
+                w = mBank.Process(p);
                 mHeldSum = w;
             }
             mPeak = std::max(mPeakDecay * mPeak, std::fabs(p));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterBank.h"
 #include "FilterChannel.h"
 #include "LinearRamp.h"
 #include "data/FilterBankCoefficients24.h"
@@ -37,7 +38,10 @@ public:
     {
         return mOn.load(std::memory_order_relaxed) * mLevel.load(std::memory_order_relaxed);
     }
-    const FilterChannel& GetBand(unsigned band) const noexcept { return mBands[band]; }
+    FilterChannel GetBand(unsigned band) const noexcept { return mBank.Band(band); }
+
+    // Test seam: true runs the bank band by band (see FilterBank).
+    void SetReferencePath(bool reference) noexcept { mBank.SetReferencePath(reference); }
 
     static constexpr unsigned kBands = static_cast<unsigned>(kFilterBankBands);
 
@@ -52,8 +56,6 @@ private:
 
     LinearRamp mLevelRamp;
     LinearRamp mFilterRamp;
-    std::uint16_t mBandBegin = 0;
-    std::uint16_t mBandEnd = kBands;
     std::atomic<float> mFilterHz{ 5000.0f };
     std::atomic<float> mFilterGain{ 0.33945426f }; // tan(5000 pi / 48000)
     float mFilterDamping = 2.5f;
@@ -61,7 +63,7 @@ private:
     std::atomic<float> mLevel{ 1.0f };
     double mSampleRate = 48000.0;
     float mFilterState[2] = { 0.0f, 0.0f };
-    std::array<FilterChannel, kBands> mBands;
+    FilterBank mBank;
     float mPeakDecay = 0.998f;
     float mGainScale = 0.01f;
     float mGainAttack = 0.008f;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "../../Float32x2.h"
+
+namespace plumo::BrashfordSpace {
+
+// Fixed 4.4 uF output coupling capacitor into the 100 kOhm / 100 Ohm load:
+// blocks DC, passes everything from 10 Hz up.
+class OutputCoupling
+{
+public:
+    void Prepare(float sampleRate) noexcept
+    {
+        const double fs = sampleRate;
+        gO = static_cast<float>(4.4e-6 * fs);
+        o0 = static_cast<float>(0.44 * fs / (0.44044 * fs + 1.0));
+        o1 = static_cast<float>(-100000.0 / (0.44044 * fs + 1.0));
+        o2 = static_cast<float>(0.00044 * fs / (0.00044 * fs + 1.0));
+        o3 = static_cast<float>(1.0 / (0.00044 * fs + 1.0));
+        o4 = static_cast<float>(-100.0 / (0.00044 * fs + 1.0));
+    }
+    void Clear() noexcept { s = float32x2_k{}; }
+
+    void Process(float32x2_k* io, unsigned n) noexcept
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const float32x2_k x = io[i];
+            const float32x2_k y = s * o1 + x * o0;
+            s = (x - (y * o3 + s * o4 + x * o2)) * (2.0f * gO) - s;
+            io[i] = y;
+        }
+    }
+
+private:
+    float gO = 4.4e-6f;
+    float o0 = 0.0f, o1 = 0.0f, o2 = 0.0f, o3 = 0.0f, o4 = 0.0f;
+    float32x2_k s{};
+};
+
+} // namespace plumo::BrashfordSpace
