@@ -2,16 +2,25 @@
 simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
+        [--refine] [--threads T] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
 For each network: render training and held-out signals (signals.py) through
 the circuit it stands for (circuits.py) at each trained knob setting, train
 the exact forward pass of the network in torch (each block's state recurrence
-is linear and is run over whole sequences as an FFT convolution), print the
-held-out error-to-signal ratio per knob setting and write
-src/dsp/data/NAME.{h,cpp} and the forward-pass check data
-tests/dsp/data/NAMEReference.h. Fixed seeds; one torch thread, so a re-run
-reproduces the weights. Needs Debian's python3-torch (not a build dependency).
+is linear and runs over whole sequences as chunked products with the powers
+of its decays), print the held-out error-to-signal ratio per knob setting and
+write src/dsp/data/NAME.{h,cpp} and the forward-pass check data
+tests/dsp/data/NAMEReference.h. --evaluate only re-renders the held-out set
+and re-checks the committed weights. Fixed seeds. Needs Debian's python3-torch
+(not a build dependency).
+
+The committed weights come from, in this order:
+  train_networks.py                                       (all three, one thread)
+  train_networks.py GrindelModel --refine --steps 700 --threads 3
+  train_networks.py GrindelModel --refine --steps 600 --threads 3
+With one thread a re-run reproduces the weights; with three, the same figures
+within rounding.
 """
 import argparse
 import os
