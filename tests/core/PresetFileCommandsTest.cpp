@@ -11,24 +11,13 @@ using plumo::juce_plugin_template::SoundDatasource;
 
 namespace {
 
-struct Recorder : ProgramOperator::Listener
-{
-    void onCurrentProgramSaved() override { events.push_back("saved"); }
-    void onCurrentProgramLoaded() override { events.push_back("loaded"); }
-    void onCurrentProgramModified() override { events.push_back("modified"); }
-    void onBrowserDataSourceReloaded() override { events.push_back("reloaded"); }
-    void onBrowserDataSourceChanged() override { events.push_back("changed"); }
-
-    std::vector<std::string> events;
-};
-
 // The library of PresetTree (numbers 0 A, 1 a1, 2 b, 3 Zed, 4 f, 5 Mine) under
 // an operator whose boxes and chooser are answered by the test.
 struct PresetFileCommandsTest : ::testing::Test
 {
     PresetTree tree;
     std::unique_ptr<ProgramOperator> op;
-    Recorder recorder;
+    OperatorEventRecorder recorder;
 
     std::vector<ProgramOperator::CommandBox> boxes;       // every box shown or asked
     std::function<void(bool)> pendingAnswer;               // the open question

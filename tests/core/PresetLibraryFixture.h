@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/ProgramOperator.h"
+
 #include "PresetTestSupport.h"
 #include "presets/BrowserDatasource.h"
 #include "presets/PresetFolders.h"
@@ -75,5 +77,19 @@ inline int numberOf(BrowserDatasource& library, const juce::File& file)
     library.findSoundInfo(file.getFullPathName().toStdString(), number);
     return number;
 }
+
+
+// Records every notice of a program operator in order.
+struct OperatorEventRecorder : plumo::juce_plugin_template::ProgramOperator::Listener
+{
+    void onCurrentProgramSaved() override { events.push_back("saved"); }
+    void onCurrentProgramLoaded() override { events.push_back("loaded"); }
+    void onCurrentProgramModified() override { events.push_back("modified"); }
+    void onBrowserDataSourceReloaded() override { events.push_back("reloaded"); }
+    void onBrowserDataSourceChanged() override { events.push_back("changed"); }
+    void onFilterStateChanged() override { events.push_back("filter"); }
+
+    std::vector<std::string> events;
+};
 
 } // namespace quillon_test

@@ -15,24 +15,11 @@ using plumo::juce_plugin_template::SoundDatasource;
 
 namespace {
 
-// Records every notice in order, and the alerts the operator would show.
-struct Recorder : ProgramOperator::Listener
-{
-    void onCurrentProgramSaved() override { events.push_back("saved"); }
-    void onCurrentProgramLoaded() override { events.push_back("loaded"); }
-    void onCurrentProgramModified() override { events.push_back("modified"); }
-    void onBrowserDataSourceReloaded() override { events.push_back("reloaded"); }
-    void onBrowserDataSourceChanged() override { events.push_back("changed"); }
-    void onFilterStateChanged() override { events.push_back("filter"); }
-
-    std::vector<std::string> events;
-};
-
 struct ProgramOperatorTest : ::testing::Test
 {
     PresetTree tree;
     std::unique_ptr<ProgramOperator> op;
-    Recorder recorder;
+    OperatorEventRecorder recorder;
     std::vector<juce::String> alerts;
 
     void open()
