@@ -116,6 +116,12 @@ juce::RangedAudioParameter* ApvtsManager::getProgramParameter(juce::StringRef id
     return publicTree->getParameter(id);
 }
 
+juce::RangedAudioParameter* ApvtsManager::getProgramParameterByIndex(unsigned index) const
+{
+    const auto id = getProgramParameterIdFromParamIndex(index);
+    return id.empty() ? nullptr : getProgramParameter(id.c_str());
+}
+
 std::string ApvtsManager::getGlobalParameterIdFromParamIndex(unsigned index) const
 {
     const auto it = globalParameterIds.find(index);
@@ -150,10 +156,7 @@ int ApvtsManager::getPedalParameterIndex(int position, int p) const
 juce::RangedAudioParameter* ApvtsManager::getPedalParameter(int position, int p) const
 {
     const int index = getPedalParameterIndex(position, p);
-    if (index < 0)
-        return nullptr;
-    const auto id = getProgramParameterIdFromParamIndex(static_cast<unsigned>(index));
-    return id.empty() ? nullptr : getProgramParameter(id.c_str());
+    return index < 0 ? nullptr : getProgramParameterByIndex(static_cast<unsigned>(index));
 }
 
 } // namespace plumo::quillon_plugin

@@ -37,6 +37,8 @@ public:
 
     std::string getProgramParameterIdFromParamIndex(unsigned index) const;
     juce::RangedAudioParameter* getProgramParameter(juce::StringRef id) const;
+    // The host parameter of a program index, or null when it has none.
+    juce::RangedAudioParameter* getProgramParameterByIndex(unsigned index) const;
     std::string getGlobalParameterIdFromParamIndex(unsigned index) const;
     juce::RangedAudioParameter* getGlobalParameter(juce::StringRef id) const;
     int getPedalParameterIndex(int position, int p) const;

@@ -555,14 +555,8 @@ bool PluginProcessor::isDirty(unsigned index) const noexcept
 
 bool PluginProcessor::setProgramValue_(unsigned index, float normalisedValue)
 {
-    const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(index);
-    auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
-    if (p == nullptr || index >= kNumProgram)
-        return false;
-    const bool changed = dspProcessor->setProgramParameter(index, p->convertFrom0to1(normalisedValue));
-    if (changed)
-        setDirty_(index);
-    return changed;
+    auto* p = apvtsManager->getProgramParameterByIndex(index);
+    return p != nullptr && setProgramValueFromController_(index, *p, normalisedValue);
 }
 
 bool PluginProcessor::setProgramValueFromController_(unsigned index, const juce::RangedAudioParameter& parameter,
@@ -578,8 +572,7 @@ bool PluginProcessor::setProgramValueFromController_(unsigned index, const juce:
 
 float PluginProcessor::getProgramValue_(unsigned index) const
 {
-    const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(index);
-    auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
+    auto* p = apvtsManager->getProgramParameterByIndex(index);
     if (p == nullptr)
         return 0.0f;
     return p->convertTo0to1(dspProcessor->getProgramParameter(index));
@@ -593,8 +586,7 @@ bool PluginProcessor::syncAllProgramParameters_()
     {
         if (!takeDirty_(i))
             continue;
-        const auto pid = apvtsManager->getProgramParameterIdFromParamIndex(i);
-        auto* p = pid.empty() ? nullptr : apvtsManager->getProgramParameter(pid.c_str());
+        auto* p = apvtsManager->getProgramParameterByIndex(i);
         if (p == nullptr)
             continue;
         const float v = getProgramValue_(i);
