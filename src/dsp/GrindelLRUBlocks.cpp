@@ -95,4 +95,13 @@ float GrindelLRUBlocks::Process(float x) noexcept
     return lru::Dot<F>(w.w_out, u);
 }
 
+void GrindelLRUBlocks::Process(const float* x, const float* conditioning, float* y, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        UpdateParameters(conditioning[i]);
+        y[i] = Process(x[i]);
+    }
+}
+
 } // namespace plumo

@@ -29,6 +29,11 @@ public:
     // One frame; x is the shaped input sample (input scale 1).
     float Process(float x) noexcept;
 
+    // n frames, the conditioning value of frame i being conditioning[i] (as
+    // if UpdateParameters(conditioning[i]) ran before it); y may be x. The
+    // vectors are left as the last frame's.
+    void Process(const float* x, const float* conditioning, float* y, int n) noexcept;
+
 private:
     static constexpr int F = kFeatures;
     static constexpr int N = kStates;

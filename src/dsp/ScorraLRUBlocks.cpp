@@ -75,4 +75,10 @@ float ScorraLRUBlocks::Process(float x, float saturation) noexcept
     return kOutputScale * lru::Dot<F>(w.w_out, u);
 }
 
+void ScorraLRUBlocks::Process(const float* x, const float* saturation, float* y, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        y[i] = Process(x[i], saturation[i]);
+}
+
 } // namespace plumo

@@ -26,6 +26,9 @@ public:
     // position (not clamped).
     float Process(float x, float saturation) noexcept;
 
+    // n frames: x[i] and saturation[i] as above, y[i] the output; y may be x.
+    void Process(const float* x, const float* saturation, float* y, int n) noexcept;
+
 private:
     const LruNetworkTables* mWeights;
     alignas(16) float mState[kBlocks][kStates];
