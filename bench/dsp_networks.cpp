@@ -103,9 +103,13 @@ static void BM_ScorraNetwork(benchmark::State& state)
     bench::NoDenormals nd;
     ScorraLRUBlocks net;
     const auto x = input(256);
+    const std::vector<float> saturation(256, 0.5f);
+    std::vector<float> y(256);
     for (auto _ : state)
-        for (float v : x)
-            benchmark::DoNotOptimize(net.Process(v, 0.5f));
+    {
+        net.Process(x.data(), saturation.data(), y.data(), 256);
+        benchmark::DoNotOptimize(y.data());
+    }
     bench::reportRealTimeFactor(state, 256, 96000.0);
     reportMacs(state, kScorraMacs, 256);
 }
@@ -115,11 +119,16 @@ static void BM_GrindelNetwork(benchmark::State& state)
 {
     bench::NoDenormals nd;
     GrindelLRUBlocks net;
-    net.UpdateParameters(0.5f);
-    const auto x = input(256);
+    auto x = input(256);
+    for (float& v : x)
+        v *= 4.0f;
+    const std::vector<float> conditioning(256, 0.5f);
+    std::vector<float> y(256);
     for (auto _ : state)
-        for (float v : x)
-            benchmark::DoNotOptimize(net.Process(4.0f * v));
+    {
+        net.Process(x.data(), conditioning.data(), y.data(), 256);
+        benchmark::DoNotOptimize(y.data());
+    }
     bench::reportRealTimeFactor(state, 256, 96000.0);
     reportMacs(state, kGrindelMacs, 256);
 }

@@ -1,8 +1,8 @@
 #include "GrindelLRUBlocks.h"
 
-#include "LruMath.h"
 #include "data/GrindelModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plumo {
@@ -12,8 +12,7 @@ GrindelLRUBlocks::GrindelLRUBlocks() noexcept : GrindelLRUBlocks(GrindelModel::k
 GrindelLRUBlocks::GrindelLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
 {
     for (int k = 0; k < kBlocks; ++k)
-        for (int j = 0; j < F; ++j)
-            mGain[k][j] = mBias[k][j] = 0.0f;
+        lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);
     Clear();
 }
 
@@ -23,85 +22,103 @@ void GrindelLRUBlocks::Clear() noexcept
     {
         for (int r = 0; r < N; ++r)
             mState[k][r] = 0.0f;
-        for (int j = 0; j < F; ++j)
+        for (int j = 0; j < L; ++j)
             mPrevV[k][j] = mPrevRoot[k][j] = mPrevInput[k][j] = 0.0f;
     }
 }
 
 void GrindelLRUBlocks::UpdateParameters(float s) noexcept
 {
-    for (int k = 0; k < kBlocks; ++k)
-    {
-        const LruNetworkTables::Block& b = mWeights->blocks[k];
-        for (int j = 0; j < F; ++j)
-        {
-            mGain[k][j] = s * b.gain_scale[j] + b.gain_offset[j];
-            mBias[k][j] = s * b.bias_scale[j] + b.bias_offset[j];
-        }
-    }
+    mConditioning = s;
 }
 
-// Built for the widest vectors the processor offers. Each output row keeps its
-// own summation order and no multiply-add is fused, so every variant gives the
-// same bits.
-__attribute__((target_clones("avx512f", "avx2", "default")))
 float GrindelLRUBlocks::Process(float x) noexcept
 {
-    const LruNetworkTables& w = *mWeights;
-
-    alignas(16) float u[F];
-    for (int j = 0; j < F; ++j)
-        u[j] = x * w.w_in[j];
-
-    for (int k = 0; k < kBlocks; ++k)
-    {
-        const LruNetworkTables::Block& b = w.blocks[k];
-        float* state = mState[k];
-
-        alignas(16) float v[F];
-        lru::MatVec<F, N>(b.c_matrix, state, v);
-        if (k == 0)
-            for (int j = 0; j < F; ++j)
-                v[j] += x * b.direct[j];
-        else
-            for (int j = 0; j < F; ++j)
-                v[j] += b.direct[j] * u[j];
-        lru::UpdateState<N, F>(b.decay, b.input_gain, b.b_matrix, u, state);
-
-        // Divided difference of the antiderivative sqrt(1 + v^2) between the
-        // previous and the present pre-activation, in a form that stays finite
-        // when both are equal.
-        alignas(16) float a[F];
-        float* p = mPrevV[k];
-        float* q = mPrevRoot[k];
-        for (int j = 0; j < F; ++j)
-        {
-            const float f = std::sqrt(1.0f + v[j] * v[j]);
-            a[j] = (v[j] + p[j]) / (f + q[j]);
-            p[j] = v[j];
-            q[j] = f;
-        }
-
-        alignas(16) float h[F];
-        lru::Affine<F, F>(b.tanh_to_output, a, h);
-        float* r = mPrevInput[k];
-        for (int j = 0; j < F; ++j)
-        {
-            const float next = 0.5f * (u[j] + r[j]) + mGain[k][j] * h[j] + mBias[k][j];
-            r[j] = u[j];
-            u[j] = next;
-        }
-    }
-    return lru::Dot<F>(w.w_out, u);
+    float y;
+    Run(&x, &mConditioning, &y, 1);
+    return y;
 }
 
 void GrindelLRUBlocks::Process(const float* x, const float* conditioning, float* y, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n; done += T)
     {
-        UpdateParameters(conditioning[i]);
-        y[i] = Process(x[i]);
+        const int frames = std::min(T, n - done);
+        Run(x + done, conditioning + done, y + done, frames);
     }
+    if (n > 0)
+        mConditioning = conditioning[n - 1];
+}
+
+// Built for the widest vectors the processor offers; every variant gives the
+// same bits (see LruMath.h).
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+void GrindelLRUBlocks::Run(const float* x, const float* conditioning, float* y, int n) noexcept
+{
+    const LruNetworkTables& w = *mWeights;
+    lru::InputFeatures<F>(w.w_in, x, mU, n);
+
+    for (int k = 0; k < kBlocks; ++k)
+    {
+        const lru::PaddedBlock<N, 1>& p = mPadded[k];
+        // The read-out of the states before each frame's update.
+        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
+
+        // Divided difference of the antiderivative sqrt(1 + v^2) between the
+        // previous and the present pre-activation, in a form that stays finite
+        // when both are equal.
+        lru::Direct(k, p.direct, x, mU, mD, n);
+        alignas(64) float prevV[L], prevRoot[L], prevInput[L];
+        for (int j = 0; j < L; ++j)
+        {
+            prevV[j] = mPrevV[k][j];
+            prevRoot[j] = mPrevRoot[k][j];
+            prevInput[j] = mPrevInput[k][j];
+        }
+        for (int t = 0; t < n; ++t)
+        {
+#pragma GCC unroll 16
+            for (int j = 0; j < L; ++j)
+            {
+                const float v = mCx[t * L + j] + mD[t * L + j];
+                const float f = std::sqrt(1.0f + v * v);
+                mA[t * L + j] = (v + prevV[j]) / (f + prevRoot[j]);
+                prevV[j] = v;
+                prevRoot[j] = f;
+            }
+        }
+
+        lru::Affine<F>(p.mix[0], p.bias[0], mA, mH, n);
+
+        // The residual path averaged with the previous frame's block input
+        // (written aside, then copied back, so that frames do not wait on
+        // one another).
+        for (int t = 0; t < n; ++t)
+        {
+            const float s = conditioning[t];
+            const float* u = mU + t * L;
+            const float* before = t == 0 ? prevInput : u - L;
+            const float* h = mH + t * L;
+            float* next = mD + t * L;
+#pragma GCC unroll 16
+            for (int j = 0; j < L; ++j)
+            {
+                const float gain = s * p.gainScale[j] + p.gainOffset[j];
+                const float bias = s * p.biasScale[j] + p.biasOffset[j];
+                next[j] = 0.5f * (u[j] + before[j]) + gain * h[j] + bias;
+            }
+        }
+        for (int j = 0; j < L; ++j)
+            prevInput[j] = mU[(n - 1) * L + j];
+        std::copy(mD, mD + n * L, mU);
+        for (int j = 0; j < L; ++j)
+        {
+            mPrevV[k][j] = prevV[j];
+            mPrevRoot[k][j] = prevRoot[j];
+            mPrevInput[k][j] = prevInput[j];
+        }
+    }
+    lru::Readout<F>(w.w_out, 1.0f, mU, y, n);
 }
 
 } // namespace plumo

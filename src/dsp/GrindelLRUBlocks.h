@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LruMath.h"
 #include "LruNetworkTables.h"
 
 namespace plumo {
@@ -7,7 +8,7 @@ namespace plumo {
 // The fuzz's recurrent network for one channel: six linear recurrent blocks
 // (12 features, 64 states each) with an anti-aliased activation and a
 // half-sample-delayed residual path. The Fuzz conditioning enters through the
-// per-block vectors G and H set by UpdateParameters.
+// per-block vectors G and H formed from the conditioning value.
 class GrindelLRUBlocks
 {
 public:
@@ -22,8 +23,9 @@ public:
     // previous block inputs. The conditioning vectors keep their values.
     void Clear() noexcept;
 
-    // G_k = s * gA_k + gB_k and H_k = s * bA_k + bB_k for all six blocks,
-    // s being the conditioning value (the limited Fuzz position).
+    // Sets the conditioning value s (the limited Fuzz position) of the next
+    // frames: each block scales its output by G_k = s * gA_k + gB_k and shifts
+    // it by H_k = s * bA_k + bB_k, formed per frame from s.
     void UpdateParameters(float s) noexcept;
 
     // One frame; x is the shaped input sample (input scale 1).
@@ -31,20 +33,33 @@ public:
 
     // n frames, the conditioning value of frame i being conditioning[i] (as
     // if UpdateParameters(conditioning[i]) ran before it); y may be x. The
-    // vectors are left as the last frame's.
+    // conditioning value is left as the last frame's.
     void Process(const float* x, const float* conditioning, float* y, int n) noexcept;
 
 private:
     static constexpr int F = kFeatures;
     static constexpr int N = kStates;
+    static constexpr int L = lru::kLanes;
+    static constexpr int T = lru::kRun;
+
+    void Run(const float* x, const float* conditioning, float* y, int n) noexcept;
 
     const LruNetworkTables* mWeights;
-    alignas(16) float mState[kBlocks][N];
-    alignas(16) float mPrevV[kBlocks][F];
-    alignas(16) float mPrevRoot[kBlocks][F];
-    alignas(16) float mPrevInput[kBlocks][F];
-    alignas(16) float mGain[kBlocks][F];
-    alignas(16) float mBias[kBlocks][F];
+    lru::PaddedBlock<N, 1> mPadded[kBlocks];
+    float mConditioning = 0.0f; // the value of the last UpdateParameters
+    alignas(64) float mState[kBlocks][N];
+    alignas(64) float mPrevV[kBlocks][L];
+    alignas(64) float mPrevRoot[kBlocks][L];
+    alignas(64) float mPrevInput[kBlocks][L];
+
+    // Work space of one run.
+    alignas(64) float mU[T * L];
+    alignas(64) float mBu[T * N];
+    alignas(64) float mStates[(T + 1) * N];
+    alignas(64) float mCx[T * L];
+    alignas(64) float mD[T * L];
+    alignas(64) float mA[T * L];
+    alignas(64) float mH[T * L];
 };
 
 } // namespace plumo

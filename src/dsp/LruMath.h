@@ -1,53 +1,205 @@
 #pragma once
 
+#include "LruNetworkTables.h"
+
 #include <cmath>
+
+// Building blocks of the recurrent networks, run over a run of frames at a
+// time. The blocks of a network feed one another without feedback from a
+// later block to an earlier one, so each block can take the whole run before
+// the next starts: the products become small matrix-matrix products and only
+// the diagonal state recurrence stays sequential (and runs across the states).
+//
+// Storage is frame-major: frame t's vector starts at t * stride. Feature
+// vectors are padded to kLanes floats (zeros beyond the network's width) so
+// that every product over features fills whole vector registers.
+//
+// Every element is computed with the same fused multiply-adds in the same
+// order whatever the instruction set, the run length or the frame's place in
+// the run, so the code gives the same bits on every processor and for every
+// block size. The functions are forced inline so that each network's entry
+// point, built once per instruction set, holds one copy of them.
+#define LRU_INLINE __attribute__((always_inline)) inline
 
 namespace plumo::lru {
 
-// y = M x for an R x C column-major matrix, summed column by column so that
-// the inner loop runs over contiguous rows (four-wide when R is a multiple of 4).
-template <int R, int C>
-inline void MatVec(const float* __restrict m, const float* __restrict x, float* __restrict y) noexcept
+constexpr int kLanes = 16; // padded feature stride
+constexpr int kRun = 64;   // frames per pass over the blocks
+
+template <int R, int C, int LDX, int TT>
+LRU_INLINE void ProductTile(const float* __restrict m, const float* __restrict x, float* __restrict y) noexcept
 {
-    for (int r = 0; r < R; ++r)
-        y[r] = 0.0f;
+    float acc[TT][R];
+#pragma GCC unroll 16
+    for (int t = 0; t < TT; ++t)
+#pragma GCC unroll 64
+        for (int r = 0; r < R; ++r)
+            acc[t][r] = 0.0f;
     for (int c = 0; c < C; ++c)
     {
-        const float xc = x[c];
         const float* col = m + c * R;
+#pragma GCC unroll 16
+        for (int t = 0; t < TT; ++t)
+        {
+            const float xc = x[t * LDX + c];
+#pragma GCC unroll 64
+            for (int r = 0; r < R; ++r)
+                acc[t][r] = std::fma(col[r], xc, acc[t][r]);
+        }
+    }
+#pragma GCC unroll 16
+    for (int t = 0; t < TT; ++t)
+#pragma GCC unroll 64
         for (int r = 0; r < R; ++r)
-            y[r] += col[r] * xc;
+            y[t * R + r] = acc[t][r];
+}
+
+// y[t] = M x[t] for every frame: M is R x C column-major, x frames have stride
+// LDX (only their first C entries are read), y frames have stride R.
+template <int R, int C, int LDX>
+LRU_INLINE void Product(const float* __restrict m, const float* __restrict x, float* __restrict y, int frames) noexcept
+{
+    constexpr int TT = R >= 64 ? 4 : 8;
+    int t = 0;
+    for (; t + TT <= frames; t += TT)
+        ProductTile<R, C, LDX, TT>(m, x + t * LDX, y + t * R);
+    for (; t < frames; ++t)
+        ProductTile<R, C, LDX, 1>(m, x + t * LDX, y + t * R);
+}
+
+// y[t] = M x[t] + b, M being kLanes x C (rows beyond the network's width zero).
+template <int C>
+LRU_INLINE void Affine(const float* __restrict m, const float* __restrict b, const float* __restrict x,
+                       float* __restrict y, int frames) noexcept
+{
+    Product<kLanes, C, kLanes>(m, x, y, frames);
+    for (int t = 0; t < frames; ++t)
+#pragma GCC unroll 16
+        for (int j = 0; j < kLanes; ++j)
+            y[t * kLanes + j] += b[j];
+}
+
+// The diagonal recurrence over a run: states[0] holds the state before the
+// run; states[t + 1] = lambda * states[t] + gamma * bu[t].
+template <int N>
+LRU_INLINE void Scan(const float* __restrict lambda, const float* __restrict gamma, const float* __restrict bu,
+                     float* __restrict states, int frames) noexcept
+{
+    for (int t = 0; t < frames; ++t)
+    {
+        const float* prev = states + t * N;
+        float* next = states + (t + 1) * N;
+        const float* in = bu + t * N;
+#pragma GCC unroll 64
+        for (int r = 0; r < N; ++r)
+            next[r] = std::fma(lambda[r], prev[r], gamma[r] * in[r]);
     }
 }
 
-// y = M x + b where the bias b follows the R x C matrix in the same table.
-template <int R, int C>
-inline void Affine(const float* __restrict table, const float* __restrict x, float* __restrict y) noexcept
+// The first block's input: u[t] = x[t] * w_in, padded.
+template <int F>
+LRU_INLINE void InputFeatures(const float* __restrict wIn, const float* __restrict x, float* __restrict u,
+                              int frames) noexcept
 {
-    MatVec<R, C>(table, x, y);
-    const float* b = table + R * C;
-    for (int r = 0; r < R; ++r)
-        y[r] += b[r];
+    for (int t = 0; t < frames; ++t)
+#pragma GCC unroll 16
+        for (int j = 0; j < kLanes; ++j)
+            u[t * kLanes + j] = j < F ? x[t] * wIn[j] : 0.0f;
 }
 
-// x = lambda * x + gamma * (B u): the diagonal state update of one block.
-template <int N, int F>
-inline void UpdateState(const float* __restrict lambda, const float* __restrict gamma, const float* __restrict bm,
-                        const float* __restrict u, float* __restrict x) noexcept
+// y = scale * (w_out . u[t]), summed feature by feature.
+template <int F>
+LRU_INLINE void Readout(const float* __restrict wOut, float scale, const float* __restrict u, float* __restrict y,
+                        int frames) noexcept
 {
-    alignas(16) float bu[N];
-    MatVec<N, F>(bm, u, bu);
-    for (int r = 0; r < N; ++r)
-        x[r] = lambda[r] * x[r] + gamma[r] * bu[r];
+    for (int t = 0; t < frames; ++t)
+    {
+        float s = 0.0f;
+        for (int j = 0; j < F; ++j)
+            s = std::fma(wOut[j], u[t * kLanes + j], s);
+        y[t] = scale * s;
+    }
+}
+
+// Copies an R x C column-major matrix into kLanes x C with zero rows below R.
+template <int R, int C>
+inline void PadRows(const float* src, float* dst) noexcept
+{
+    for (int c = 0; c < C; ++c)
+        for (int r = 0; r < kLanes; ++r)
+            dst[c * kLanes + r] = r < R ? src[c * R + r] : 0.0f;
 }
 
 template <int F>
-inline float Dot(const float* __restrict a, const float* __restrict b) noexcept
+inline void PadVector(const float* src, float* dst) noexcept
 {
-    float s = 0.0f;
-    for (int j = 0; j < F; ++j)
-        s += a[j] * b[j];
-    return s;
+    for (int j = 0; j < kLanes; ++j)
+        dst[j] = src != nullptr && j < F ? src[j] : 0.0f;
+}
+
+// The padded read-out, direct and mixing tables of one block.
+template <int N, int Layers>
+struct PaddedBlock
+{
+    alignas(64) float c[kLanes * N];
+    alignas(64) float direct[kLanes];
+    alignas(64) float mix[Layers][kLanes * kLanes];
+    alignas(64) float bias[Layers][kLanes];
+    alignas(64) float gainScale[kLanes], gainOffset[kLanes], biasScale[kLanes], biasOffset[kLanes];
+};
+
+template <int F, int N, int Layers>
+inline void PadBlock(const LruNetworkTables::Block& b, const float* const (&mixTables)[Layers],
+                     PaddedBlock<N, Layers>& p) noexcept
+{
+    PadRows<F, N>(b.c_matrix, p.c);
+    PadVector<F>(b.direct, p.direct);
+    for (int l = 0; l < Layers; ++l)
+    {
+        for (float& v : p.mix[l])
+            v = 0.0f;
+        PadRows<F, F>(mixTables[l], p.mix[l]);
+        PadVector<F>(mixTables[l] + F * F, p.bias[l]);
+    }
+    PadVector<F>(b.gain_scale, p.gainScale);
+    PadVector<F>(b.gain_offset, p.gainOffset);
+    PadVector<F>(b.bias_scale, p.biasScale);
+    PadVector<F>(b.bias_offset, p.biasOffset);
+}
+
+// The state part of one block over a run: bu = B u, the recurrence from the
+// stored state (which ends as the run's last state), and the read-out C x of
+// the first `readouts` states of the run (states[0] being the one before it).
+template <int F, int N>
+LRU_INLINE void StatePass(const LruNetworkTables::Block& b, const float* __restrict paddedC, float* __restrict state,
+                          const float* __restrict u, float* __restrict bu, float* __restrict states,
+                          float* __restrict cx, int frames, int readouts) noexcept
+{
+    Product<N, F, kLanes>(b.b_matrix, u, bu, frames);
+    for (int r = 0; r < N; ++r)
+        states[r] = state[r];
+    Scan<N>(b.decay, b.input_gain, bu, states, frames);
+    for (int r = 0; r < N; ++r)
+        state[r] = states[frames * N + r];
+    Product<kLanes, N, N>(paddedC, states, cx, readouts);
+}
+
+// The direct path of block k for a run: block 0 holds delta * w_in, applied
+// to the (scaled) input sample x; later blocks apply delta to their input
+// features u.
+LRU_INLINE void Direct(int k, const float* __restrict direct, const float* __restrict x, const float* __restrict u,
+                       float* __restrict d, int frames) noexcept
+{
+    if (k == 0)
+        for (int t = 0; t < frames; ++t)
+#pragma GCC unroll 16
+            for (int j = 0; j < kLanes; ++j)
+                d[t * kLanes + j] = x[t] * direct[j];
+    else
+        for (int t = 0; t < frames; ++t)
+#pragma GCC unroll 16
+            for (int j = 0; j < kLanes; ++j)
+                d[t * kLanes + j] = direct[j] * u[t * kLanes + j];
 }
 
 } // namespace plumo::lru

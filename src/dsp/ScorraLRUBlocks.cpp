@@ -1,8 +1,8 @@
 #include "ScorraLRUBlocks.h"
 
-#include "LruMath.h"
 #include "data/ScorraSaturationModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plumo {
@@ -11,6 +11,8 @@ ScorraLRUBlocks::ScorraLRUBlocks() noexcept : ScorraLRUBlocks(ScorraSaturationMo
 
 ScorraLRUBlocks::ScorraLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
 {
+    for (int k = 0; k < kBlocks; ++k)
+        lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);
     Clear();
 }
 
@@ -21,64 +23,62 @@ void ScorraLRUBlocks::Clear() noexcept
             v = 0.0f;
 }
 
-// Built for the widest vectors the processor offers. Each output row keeps its
-// own summation order and no multiply-add is fused, so every variant gives the
-// same bits.
-__attribute__((target_clones("avx512f", "avx2", "default")))
 float ScorraLRUBlocks::Process(float x, float saturation) noexcept
 {
-    constexpr int F = kFeatures;
-    constexpr int N = kStates;
-    const LruNetworkTables& w = *mWeights;
-
-    const float xs = x * kInputScale;
-    alignas(16) float u[F];
-    for (int j = 0; j < F; ++j)
-        u[j] = xs * w.w_in[j];
-
-    for (int k = 0; k < kBlocks; ++k)
-    {
-        const LruNetworkTables::Block& b = w.blocks[k];
-        float* state = mState[k];
-
-        alignas(16) float direct[F];
-        if (k == 0)
-            for (int j = 0; j < F; ++j)
-                direct[j] = xs * b.direct[j];
-        else
-            for (int j = 0; j < F; ++j)
-                direct[j] = b.direct[j] * u[j];
-
-        alignas(16) float before[F];
-        lru::MatVec<F, N>(b.c_matrix, state, before);
-        lru::UpdateState<N, F>(b.decay, b.input_gain, b.b_matrix, u, state);
-        alignas(16) float after[F];
-        lru::MatVec<F, N>(b.c_matrix, state, after);
-
-        alignas(16) float a[F];
-        for (int j = 0; j < F; ++j)
-        {
-            const float vOld = before[j] + direct[j];
-            const float vNew = after[j] + direct[j];
-            a[j] = vNew / std::sqrt(1.0f + vOld * vOld);
-        }
-
-        alignas(16) float h[F];
-        lru::Affine<F, F>(b.tanh_to_output, a, h);
-        for (int j = 0; j < F; ++j)
-        {
-            const float g = saturation * b.gain_scale[j] + b.gain_offset[j];
-            const float o = saturation * b.bias_scale[j] + b.bias_offset[j];
-            u[j] = u[j] + g * h[j] + o;
-        }
-    }
-    return kOutputScale * lru::Dot<F>(w.w_out, u);
+    float y;
+    Run(&x, &saturation, &y, 1);
+    return y;
 }
 
 void ScorraLRUBlocks::Process(const float* x, const float* saturation, float* y, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        y[i] = Process(x[i], saturation[i]);
+    for (int done = 0; done < n; done += T)
+    {
+        const int frames = std::min(T, n - done);
+        Run(x + done, saturation + done, y + done, frames);
+    }
+}
+
+// Built for the widest vectors the processor offers; every variant gives the
+// same bits (see LruMath.h).
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+void ScorraLRUBlocks::Run(const float* x, const float* saturation, float* y, int n) noexcept
+{
+    const LruNetworkTables& w = *mWeights;
+    for (int t = 0; t < n; ++t)
+        mScaled[t] = x[t] * kInputScale;
+    lru::InputFeatures<F>(w.w_in, mScaled, mU, n);
+
+    for (int k = 0; k < kBlocks; ++k)
+    {
+        const lru::PaddedBlock<N, 1>& p = mPadded[k];
+        // The read-out before and after each frame's update: states 0..n.
+        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n + 1);
+
+        lru::Direct(k, p.direct, mScaled, mU, mD, n);
+        for (int i = 0; i < n * L; ++i)
+        {
+            const float vOld = mCx[i] + mD[i];
+            const float vNew = mCx[i + L] + mD[i];
+            mA[i] = vNew / std::sqrt(1.0f + vOld * vOld);
+        }
+
+        lru::Affine<F>(p.mix[0], p.bias[0], mA, mH, n);
+        for (int t = 0; t < n; ++t)
+        {
+            const float s = saturation[t];
+            float* u = mU + t * L;
+            const float* h = mH + t * L;
+#pragma GCC unroll 16
+            for (int j = 0; j < L; ++j)
+            {
+                const float g = s * p.gainScale[j] + p.gainOffset[j];
+                const float o = s * p.biasScale[j] + p.biasOffset[j];
+                u[j] = u[j] + g * h[j] + o;
+            }
+        }
+    }
+    lru::Readout<F>(w.w_out, kOutputScale, mU, y, n);
 }
 
 } // namespace plumo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LruMath.h"
 #include "LruNetworkTables.h"
 
 namespace plumo {
@@ -30,8 +31,26 @@ public:
     void Process(const float* x, const float* saturation, float* y, int n) noexcept;
 
 private:
+    static constexpr int F = kFeatures;
+    static constexpr int N = kStates;
+    static constexpr int L = lru::kLanes;
+    static constexpr int T = lru::kRun;
+
+    void Run(const float* x, const float* saturation, float* y, int n) noexcept;
+
     const LruNetworkTables* mWeights;
-    alignas(16) float mState[kBlocks][kStates];
+    lru::PaddedBlock<N, 1> mPadded[kBlocks];
+    alignas(64) float mState[kBlocks][N];
+
+    // Work space of one run.
+    alignas(64) float mScaled[T];
+    alignas(64) float mU[T * L];
+    alignas(64) float mBu[T * N];
+    alignas(64) float mStates[(T + 1) * N];
+    alignas(64) float mCx[(T + 1) * L];
+    alignas(64) float mD[T * L];
+    alignas(64) float mA[T * L];
+    alignas(64) float mH[T * L];
 };
 
 } // namespace plumo

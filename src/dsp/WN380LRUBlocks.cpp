@@ -1,8 +1,8 @@
 #include "WN380LRUBlocks.h"
 
-#include "LruMath.h"
 #include "data/WN380Model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plumo {
@@ -11,6 +11,8 @@ WN380LRUBlocks::WN380LRUBlocks() noexcept : WN380LRUBlocks(WN380Model::kTables) 
 
 WN380LRUBlocks::WN380LRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
 {
+    for (int k = 0; k < kBlocks; ++k)
+        lru::PadBlock<F, N, 2>(weights.blocks[k], { weights.blocks[k].mlp_0, weights.blocks[k].mlp_1 }, mPadded[k]);
     Clear();
 }
 
@@ -21,49 +23,47 @@ void WN380LRUBlocks::Clear() noexcept
             v = 0.0f;
 }
 
-// Built for the widest vectors the processor offers. Each output row keeps its
-// own summation order and no multiply-add is fused, so every variant gives the
-// same bits.
-__attribute__((target_clones("avx512f", "avx2", "default")))
 float WN380LRUBlocks::Process(float x) noexcept
 {
-    const LruNetworkTables& w = *mWeights;
-
-    alignas(16) float u[F];
-    for (int j = 0; j < F; ++j)
-        u[j] = x * w.w_in[j];
-
-    for (int k = 0; k < kBlocks; ++k)
-    {
-        const LruNetworkTables::Block& b = w.blocks[k];
-        float* state = mState[k];
-
-        alignas(16) float v[F];
-        lru::MatVec<F, N>(b.c_matrix, state, v);
-        if (k == 0)
-            for (int j = 0; j < F; ++j)
-                v[j] += x * b.direct[j];
-        else
-            for (int j = 0; j < F; ++j)
-                v[j] += b.direct[j] * u[j];
-        lru::UpdateState<N, F>(b.decay, b.input_gain, b.b_matrix, u, state);
-
-        alignas(16) float h[F];
-        lru::Affine<F, F>(b.mlp_0, v, h);
-        for (int j = 0; j < F; ++j)
-            h[j] = h[j] / std::sqrt(1.0f + h[j] * h[j]);
-        alignas(16) float z[F];
-        lru::Affine<F, F>(b.mlp_1, h, z);
-        for (int j = 0; j < F; ++j)
-            u[j] += z[j];
-    }
-    return lru::Dot<F>(w.w_out, u);
+    Run(&x, &x, 1);
+    return x;
 }
 
 void WN380LRUBlocks::Process(float* values, unsigned n) noexcept
 {
-    for (unsigned i = 0; i < n; ++i)
-        values[i] = Process(values[i]);
+    for (unsigned done = 0; done < n; done += T)
+    {
+        const int frames = static_cast<int>(std::min<unsigned>(T, n - done));
+        Run(values + done, values + done, frames);
+    }
+}
+
+// Built for the widest vectors the processor offers; every variant gives the
+// same bits (see LruMath.h).
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+void WN380LRUBlocks::Run(const float* x, float* y, int n) noexcept
+{
+    const LruNetworkTables& w = *mWeights;
+    lru::InputFeatures<F>(w.w_in, x, mU, n);
+
+    for (int k = 0; k < kBlocks; ++k)
+    {
+        const lru::PaddedBlock<N, 2>& p = mPadded[k];
+        // The read-out of the states before each frame's update.
+        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
+        lru::Direct(k, p.direct, x, mU, mA, n);
+        for (int i = 0; i < n * L; ++i)
+            mCx[i] += mA[i];
+
+        // Two-layer perceptron with the activation h / sqrt(1 + h^2).
+        lru::Affine<F>(p.mix[0], p.bias[0], mCx, mA, n);
+        for (int i = 0; i < n * L; ++i)
+            mA[i] = mA[i] / std::sqrt(1.0f + mA[i] * mA[i]);
+        lru::Affine<F>(p.mix[1], p.bias[1], mA, mZ, n);
+        for (int i = 0; i < n * L; ++i)
+            mU[i] += mZ[i];
+    }
+    lru::Readout<F>(w.w_out, 1.0f, mU, y, n);
 }
 
 } // namespace plumo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LruMath.h"
 #include "LruNetworkTables.h"
 
 namespace plumo {
@@ -29,9 +30,22 @@ public:
 private:
     static constexpr int F = kFeatures;
     static constexpr int N = kStates;
+    static constexpr int L = lru::kLanes;
+    static constexpr int T = lru::kRun;
+
+    void Run(const float* x, float* y, int n) noexcept;
 
     const LruNetworkTables* mWeights;
-    alignas(16) float mState[kBlocks][N];
+    lru::PaddedBlock<N, 2> mPadded[kBlocks];
+    alignas(64) float mState[kBlocks][N];
+
+    // Work space of one run.
+    alignas(64) float mU[T * L];
+    alignas(64) float mBu[T * N];
+    alignas(64) float mStates[(T + 1) * N];
+    alignas(64) float mCx[T * L];
+    alignas(64) float mA[T * L];
+    alignas(64) float mZ[T * L];
 };
 
 } // namespace plumo

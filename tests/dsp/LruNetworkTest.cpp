@@ -247,6 +247,43 @@ TEST(LruNetwork, ChannelsAreIndependentAndBitIdentical)
     EXPECT_EQ(w1.Process(in[0]), first[2]);
 }
 
+// A run of frames in one call gives the same bits as the frames one by one,
+// whatever the run length (runs are split internally), with the output written
+// over the input, and with a conditioning value that moves inside the run.
+TEST(LruNetwork, BlockCallsEqualFrameByFrame)
+{
+    test::ScopedNoDenormals noDenormals;
+    const std::vector<float> in = noise(300, 0.3f, 11);
+    std::vector<float> knob(in.size());
+    for (std::size_t i = 0; i < knob.size(); ++i)
+        knob[i] = 0.2f + 0.8f * float(i) / float(knob.size());
+
+    for (int length : { 1, 7, 64, 65, 300 })
+    {
+        SCOPED_TRACE(length);
+        ScorraLRUBlocks s1, s2;
+        GrindelLRUBlocks g1, g2;
+        WN380LRUBlocks w1, w2;
+        std::vector<float> s(in), g(in), w(in);
+        for (std::size_t done = 0; done < in.size(); done += std::size_t(length))
+        {
+            const int n = std::min<int>(length, int(in.size() - done));
+            s2.Process(s.data() + done, knob.data() + done, s.data() + done, n);
+            g2.Process(g.data() + done, knob.data() + done, g.data() + done, n);
+            w2.Process(w.data() + done, unsigned(n));
+        }
+        for (std::size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_EQ(s[i], s1.Process(in[i], knob[i])) << i;
+            g1.UpdateParameters(knob[i]);
+            ASSERT_EQ(g[i], g1.Process(in[i])) << i;
+            ASSERT_EQ(w[i], w1.Process(in[i])) << i;
+        }
+        // The block call leaves the last frame's conditioning in force.
+        EXPECT_EQ(g1.Process(0.1f), g2.Process(0.1f));
+    }
+}
+
 // Properties of the committed weight sets: decays in (0, 1), the fuzz's in
 // [0.0186, 0.9982], and the entries the model descriptions fix.
 TEST(LruNetwork, WeightSetsKeepFixedEntriesAndStableDecays)
