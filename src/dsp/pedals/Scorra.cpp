@@ -1,5 +1,8 @@
 #include "Scorra.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace plumo::juce_plugin_template {
 const std::vector<ParamDescription> ScorraParamDescriptor = {
     knobParam("Level", "Scorra_Level", 0.5f),
@@ -37,6 +40,7 @@ void Scorra::PrepareToPlay(float sampleRate, unsigned)
         ch.presence.Refresh();
         ch.contour.Refresh();
         ch.level.Refresh();
+        ch.coefficientsKnown = false;
     }
     mDcBlocker.Design(7.0, sampleRate);
 }
@@ -58,38 +62,102 @@ void Scorra::MemoryClear()
         mRamps[k].Snap(mTargets[k].load(std::memory_order_relaxed));
 }
 
+namespace {
+
+std::uint32_t bitsOf(float v) noexcept
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+void Scorra::Channel::Follow(float levelValue, float presenceValue, float contourValue) noexcept
+{
+    const std::uint32_t l = bitsOf(levelValue);
+    const std::uint32_t p = bitsOf(presenceValue);
+    const std::uint32_t c = bitsOf(contourValue);
+    // The coefficients depend only on the value and the period, so an
+    // unchanged value gives the coefficients already in place.
+    if (!coefficientsKnown || l != applied[0])
+        level.Update(levelValue);
+    if (!coefficientsKnown || p != applied[1])
+        presence.Update(presenceValue);
+    if (!coefficientsKnown || c != applied[2])
+        contour.Update(contourValue);
+    applied = { l, p, c };
+    coefficientsKnown = true;
+}
+
+float Scorra::Channel::Sections(float x) noexcept
+{
+    float y = contour.Process(x);
+    for (auto& lp : lowPass)
+        y = lp.Process(y);
+    y = presence.Process(y);
+    return level.Process(y);
+}
+
 void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned channels)
 {
     for (int k = 0; k < kNumKnobs; ++k)
         mRamps[k].StartBlock(mTargets[k].load(std::memory_order_relaxed), kRampFactor384);
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mInputLowPass.Process(in[i]);
-
+    // A ramp without a step holds one value through the whole block.
+    const bool steady = mRamps[kLevel].step == 0.0f && mRamps[kPresence].step == 0.0f && mRamps[kContour].step == 0.0f;
     const unsigned used = channels < 2 ? channels : 2;
-    for (unsigned i = 0; i < n; ++i)
+    auto& levels = mRunKnobs[kLevel];
+    auto& saturations = mRunKnobs[kSaturation];
+    auto& presences = mRunKnobs[kPresence];
+    auto& contours = mRunKnobs[kContour];
+
+    for (unsigned start = 0; start < n; start += kRun)
     {
-        const float level = mRamps[kLevel].Next();
-        const float saturation = mRamps[kSaturation].Next();
-        const float presence = mRamps[kPresence].Next();
-        const float contour = mRamps[kContour].Next();
+        const unsigned m = std::min(n - start, kRun);
+        const float32x2_k* x = in + start;
+        float32x2_k* y = out + start;
+
+        for (unsigned i = 0; i < m; ++i)
+            y[i] = mInputLowPass.Process(x[i]);
+
+        for (unsigned i = 0; i < m; ++i)
+        {
+            levels[i] = mRamps[kLevel].Next();
+            saturations[i] = mRamps[kSaturation].Next();
+            presences[i] = mRamps[kPresence].Next();
+            contours[i] = mRamps[kContour].Next();
+        }
+
         for (unsigned c = 0; c < used; ++c)
         {
-            Channel& ch = mChannels[c];
-            ch.contour.Update(contour);
-            ch.presence.Update(presence);
-            ch.level.Update(level);
-            float y = ch.network.Process(out[i][c], saturation);
-            y = ch.contour.Process(y);
-            for (auto& lp : ch.lowPass)
-                y = lp.Process(y);
-            y = ch.presence.Process(y);
-            out[i][c] = ch.level.Process(y);
+            float* signal = mRunSignal[c].data();
+            for (unsigned i = 0; i < m; ++i)
+                signal[i] = y[i][c];
+            mChannels[c].network.Process(signal, saturations.data(), signal, int(m));
         }
-    }
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mDcBlocker.Process(out[i]);
+        if (steady)
+        {
+            for (unsigned c = 0; c < used; ++c)
+                mChannels[c].Follow(levels[0], presences[0], contours[0]);
+            for (unsigned i = 0; i < m; ++i)
+                for (unsigned c = 0; c < used; ++c)
+                    y[i][c] = mChannels[c].Sections(mRunSignal[c][i]);
+        }
+        else
+        {
+            for (unsigned i = 0; i < m; ++i)
+                for (unsigned c = 0; c < used; ++c)
+                {
+                    mChannels[c].Follow(levels[i], presences[i], contours[i]);
+                    y[i][c] = mChannels[c].Sections(mRunSignal[c][i]);
+                }
+        }
+
+        for (unsigned i = 0; i < m; ++i)
+            y[i] = mDcBlocker.Process(y[i]);
+    }
 }
 
 } // namespace plumo
