@@ -41,12 +41,11 @@ void Grindel::SetParameter(unsigned index, float value)
     }
 }
 
+// The networks take the value with each run of frames (Process).
 void Grindel::UpdateFuzz_(float fuzz) noexcept
 {
     mPreGain = std::max(std::min(3.75f * fuzz + 0.1f, 1.0f), 0.1f);
-    const float s = std::max(std::min(fuzz, 1.0f), 0.2f);
-    for (auto& net : mNetworks)
-        net.UpdateParameters(s);
+    mConditioning = std::max(std::min(fuzz, 1.0f), 0.2f);
 }
 
 void Grindel::PrepareToPlay(float sampleRate, unsigned)
@@ -67,8 +66,17 @@ void Grindel::MemoryClear()
     mLevelRamp.Snap(mLevelTarget.load(std::memory_order_relaxed));
     mToneRamp.Snap({ mToneTarget.load(std::memory_order_relaxed) });
     mFuzzRamp.Snap({ mFuzzTarget.load(std::memory_order_relaxed) });
+    for (auto& net : mNetworks)
+        net.UpdateParameters(mConditioning);
 }
 
+// Frame by frame the chain is: input low-pass, shaper x pre-gain, network,
+// x -0.6966198, tone, blend and level, DC blocker. It runs in runs of frames so
+// that each network sees many frames per call: a first pass per frame (low-pass,
+// Fuzz ramp, shaper) fills the run's network inputs and conditioning, then the
+// networks run, then a second pass per frame finishes the chain. The ramps are
+// independent of one another, so ticking Blend, Level and Tone in the second
+// pass keeps every frame's values.
 void Grindel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned channels)
 {
     mBlendRamp.StartBlock(mBlendTarget.load(std::memory_order_relaxed), kRampFactor384);
@@ -76,27 +84,36 @@ void Grindel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
     mToneRamp.StartBlock({ mToneTarget.load(std::memory_order_relaxed) });
     mFuzzRamp.StartBlock({ mFuzzTarget.load(std::memory_order_relaxed) });
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mInputLowPass.Process(in[i]);
-
     const unsigned used = channels < 2 ? channels : 2;
-    for (unsigned i = 0; i < n; ++i)
+    for (unsigned start = 0; start < n; start += kChunk)
     {
-        const float blend = mBlendRamp.Next();
-        const float level = mLevelRamp.Next();
-        mToneRamp.Tick();
-        mFuzzRamp.Tick();
-        const float32x2_k dry = out[i];
-        float32x2_k w = mShaper.Process(dry) * mPreGain;
-        for (unsigned c = 0; c < used; ++c)
-            w[c] = mNetworks[c].Process(w[c]);
-        w = w * -0.6966198f;
-        const float32x2_k y = mTone.Process(w);
-        out[i] = (y * blend + dry * (2.5f - 2.5f * blend)) * level;
-    }
+        const int len = int(std::min<unsigned>(kChunk, n - start));
+        float32x2_k* o = out + start;
+        const float32x2_k* x = in + start;
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mDcBlocker.Process(out[i]);
+        for (int i = 0; i < len; ++i)
+        {
+            o[i] = mInputLowPass.Process(x[i]); // also the dry signal
+            mFuzzRamp.Tick();
+            mRunGain[i] = mPreGain;
+            mRunConditioning[i] = mConditioning;
+        }
+        mShaper.Process(o, mRunGain, mRunLanes[0], mRunLanes[1], len);
+
+        for (unsigned c = 0; c < used; ++c)
+            mNetworks[c].Process(mRunLanes[c], mRunConditioning, mRunLanes[c], len);
+
+        for (int i = 0; i < len; ++i)
+        {
+            const float blend = mBlendRamp.Next();
+            const float level = mLevelRamp.Next();
+            mToneRamp.Tick();
+            const float32x2_k w = float32x2_k(mRunLanes[0][i], mRunLanes[1][i]) * -0.6966198f;
+            const float32x2_k y = mTone.Process(w);
+            const float32x2_k dry = o[i];
+            o[i] = mDcBlocker.Process((y * blend + dry * (2.5f - 2.5f * blend)) * level);
+        }
+    }
 }
 
 } // namespace plumo

@@ -40,6 +40,10 @@ public:
 private:
     void UpdateFuzz_(float fuzz) noexcept;
 
+    // Frames per network call; Process works through a block in runs of this
+    // length.
+    static constexpr int kChunk = 128;
+
     LinearRamp mBlendRamp;
     LinearRamp mLevelRamp;
     std::atomic<float> mToneTarget{ 0.5f };
@@ -50,10 +54,17 @@ private:
     std::atomic<float> mLevelTarget{ 0.75f };
     std::array<GrindelLRUBlocks, 2> mNetworks{};
     float mPreGain = 1.0f;
+    float mConditioning = 0.5f; // the networks' value, set with the pre-gain
     InputLowPass mInputLowPass;
     GrindelSpace::InputShaper mShaper;
     DcBlocker mDcBlocker;
     GrindelSpace::ToneNetwork mTone;
+
+    // One run of frames: the pre-gain and conditioning value of each frame,
+    // and per lane the network input, overwritten by its output.
+    alignas(64) float mRunGain[kChunk];
+    alignas(64) float mRunConditioning[kChunk];
+    alignas(64) float mRunLanes[2][kChunk];
 };
 
 } // namespace plumo

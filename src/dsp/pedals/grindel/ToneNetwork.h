@@ -37,6 +37,19 @@ public:
         f0 = 3.0120482f * position / hr;
         f1 = 1.0f / hr;
         f3 = r / hr;
+
+        // The state updates with y substituted, their coefficients formed in
+        // double from the ones above: each new state is three products of x,
+        // s1 and s2 instead of a chain of eight operations behind y. Agrees
+        // with the updates through y within rounding.
+        const double G1 = 2.0 * double(g1), G2 = 2.0 * double(g2);
+        const double C0 = c0, C2 = c2, C3 = c3;
+        a0 = float(G1 * (1.0 - double(d0) - double(d1) * C0));
+        a1 = float(-G1 * (double(d1) * C2 + double(ep)) - 1.0);
+        a2 = float(-G1 * double(d1) * C3);
+        b0 = float(G2 * (double(f0) + double(f1) * C0));
+        b1 = float(G2 * double(f1) * C2);
+        b2 = float(G2 * (double(f1) * C3 + double(f3)) - 1.0);
     }
 
     void Clear() noexcept
@@ -48,8 +61,9 @@ public:
     float32x2_k Process(const float32x2_k& x) noexcept
     {
         const float32x2_k y = x * c0 + s1 * c2 + s2 * c3;
-        s1 = (x - (x * d0 + y * d1 + s1 * ep)) * (2.0f * g1) - s1;
-        s2 = (x * f0 + y * f1 + s2 * f3) * (2.0f * g2) - s2;
+        const float32x2_k n1 = x * a0 + s1 * a1 + s2 * a2;
+        s2 = x * b0 + s1 * b1 + s2 * b2;
+        s1 = n1;
         return y;
     }
 
@@ -60,6 +74,7 @@ private:
     float g1 = 9.4e-9f;
     float g2 = 9.4e-9f;
     float c0 = 0.0f, c2 = 0.0f, c3 = 0.0f, d0 = 0.0f, d1 = 0.0f, ep = 0.0f, f0 = 0.0f, f1 = 0.0f, f3 = 0.0f;
+    float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     float32x2_k s1{}, s2{};
 };
 
