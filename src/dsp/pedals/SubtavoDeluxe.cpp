@@ -244,8 +244,7 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         up0[i] = in[i][0];
         up1[i] = in[i][1];
     }
-    mUpShifter[0].Process(up0, up0, n);
-    mUpShifter[1].Process(up1, up1, n);
+    SubtavoDlxSpace::PitchShifter::ProcessPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n);
 
     for (unsigned i = 0; i < n; ++i)
         out[i] = float32x2_k(up0[i], up1[i]) + work[i];
