@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 namespace plumo::juce_plugin_template {
@@ -160,23 +161,114 @@ void Cabinet::EndUserIrWrite() noexcept
 
 const float* Cabinet::BandLimitCoefs() noexcept { return kBandLimitCoefs.data(); }
 
+namespace {
+
+// Two sections of the band-limiting filter per vector, both lanes each:
+// [section 2k left, right, section 2k+1 left, right].
+struct BandLimitStep
+{
+    __m128 c[5][3];
+    __m128 s1[3];
+    __m128 s2[3];
+
+    // One step of the wavefront: section s takes frame t - s, its input being
+    // the output that section s - 1 formed for that frame in the previous
+    // step. Where keep is set a section leaves its state as it was (frames
+    // outside the block at its start and end).
+    template <bool Masked>
+    __m128 Run(__m128 input, __m128 (&y)[3], const __m128 (&keep)[3]) noexcept
+    {
+        const __m128 x[3] = { _mm_movelh_ps(input, y[0]), _mm_shuffle_ps(y[0], y[1], _MM_SHUFFLE(1, 0, 3, 2)),
+                              _mm_shuffle_ps(y[1], y[2], _MM_SHUFFLE(1, 0, 3, 2)) };
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m128 yk = _mm_add_ps(_mm_mul_ps(x[k], c[0][k]), s1[k]);
+            __m128 n1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x[k], c[1][k]), _mm_mul_ps(yk, c[3][k])), s2[k]);
+            __m128 n2 = _mm_add_ps(_mm_mul_ps(x[k], c[2][k]), _mm_mul_ps(yk, c[4][k]));
+            if constexpr (Masked)
+            {
+                n1 = _mm_or_ps(_mm_and_ps(keep[k], s1[k]), _mm_andnot_ps(keep[k], n1));
+                n2 = _mm_or_ps(_mm_and_ps(keep[k], s2[k]), _mm_andnot_ps(keep[k], n2));
+            }
+            s1[k] = n1;
+            s2[k] = n2;
+            y[k] = yk;
+        }
+        return y[2];
+    }
+};
+
+inline __m128 loadFrame(const float32x2_k& f) noexcept
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f.v)));
+}
+
+inline __m128 loadFrames(const float32x2_k& a, const float32x2_k& b) noexcept
+{
+    return _mm_movelh_ps(loadFrame(a), loadFrame(b));
+}
+
+} // namespace
+
+// The six sections run side by side as a wavefront (section s on frame t - s),
+// each with the same operations in the same order as one frame through the
+// cascade, so the result is the same bit for bit; the sections' recursions
+// overlap instead of waiting for each other.
 void Cabinet::BandLimit(const float* c, float32x2_k* state, const float32x2_k* in, float32x2_k* out,
                         unsigned n) noexcept
 {
-    for (unsigned i = 0; i < n; ++i)
-    {
-        float32x2_k x = in[i];
-        for (int s = 0; s < 6; ++s)
+    if (n == 0)
+        return;
+    BandLimitStep st;
+    for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 3; ++k)
         {
-            const float* cs = c + 5 * s;
-            float32x2_k& s1 = state[2 * s];
-            float32x2_k& s2 = state[2 * s + 1];
-            const float32x2_k y = x * cs[0] + s1;
-            s1 = x * cs[1] + y * cs[3] + s2;
-            s2 = x * cs[2] + y * cs[4];
-            x = y;
+            const float a = c[5 * (2 * k) + j], b = c[5 * (2 * k + 1) + j];
+            st.c[j][k] = _mm_setr_ps(a, a, b, b);
         }
-        out[i] = x;
+    for (int k = 0; k < 3; ++k)
+    {
+        st.s1[k] = loadFrames(state[4 * k], state[4 * k + 2]);
+        st.s2[k] = loadFrames(state[4 * k + 1], state[4 * k + 3]);
+    }
+
+    __m128 y[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    const __m128i section[3] = { _mm_setr_epi32(0, 0, 1, 1), _mm_setr_epi32(2, 2, 3, 3), _mm_setr_epi32(4, 4, 5, 5) };
+    const __m128i count = _mm_set1_epi32(static_cast<int>(n));
+    // Step t with sections outside [0, n) held.
+    auto masked = [&](unsigned t) {
+        __m128 keep[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m128i frame = _mm_sub_epi32(_mm_set1_epi32(static_cast<int>(t)), section[k]);
+            const __m128i inside =
+                _mm_andnot_si128(_mm_cmplt_epi32(frame, _mm_setzero_si128()), _mm_cmplt_epi32(frame, count));
+            keep[k] = _mm_castsi128_ps(_mm_xor_si128(inside, _mm_set1_epi32(-1)));
+        }
+        const __m128 input = t < n ? loadFrame(in[t]) : _mm_setzero_ps();
+        const __m128 o = st.Run<true>(input, y, keep);
+        if (t >= 5)
+            _mm_storeh_pi(reinterpret_cast<__m64*>(out[t - 5].v), o);
+    };
+
+    const unsigned head = std::min(n, 5u);
+    for (unsigned t = 0; t < head; ++t)
+        masked(t);
+    const __m128 none[3] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    for (unsigned t = head; t < n; ++t)
+    {
+        const __m128 o = st.Run<false>(loadFrame(in[t]), y, none);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out[t - 5].v), o);
+    }
+    for (unsigned t = n; t < n + 5; ++t)
+        masked(t);
+
+    for (int k = 0; k < 3; ++k)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(state[4 * k].v), st.s1[k]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(state[4 * k + 2].v), st.s1[k]);
+        _mm_storel_pi(reinterpret_cast<__m64*>(state[4 * k + 1].v), st.s2[k]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(state[4 * k + 3].v), st.s2[k]);
     }
 }
 

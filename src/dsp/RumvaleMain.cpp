@@ -172,6 +172,10 @@ void RumvaleMain::Process(float32x2_k* io, unsigned n, LinearRamp& wet, LinearRa
     const float ol0 = mOutLowPass.a, opl = mOutLowPass.p;
     const float g = mDiffusion;
     const float gt = mTankDiffusion;
+    const float loop0 = mLoopGains[0].load(std::memory_order_relaxed);
+    const float loop1 = mLoopGains[1].load(std::memory_order_relaxed);
+    const float loop2 = mLoopGains[2].load(std::memory_order_relaxed);
+    const float loop3 = mLoopGains[3].load(std::memory_order_relaxed);
 
     std::uint32_t w = mWriteIndex;
     for (unsigned i = 0; i < n; ++i)
@@ -254,10 +258,10 @@ void RumvaleMain::Process(float32x2_k* io, unsigned n, LinearRamp& wet, LinearRa
         mF6 = mLong6[(w - static_cast<std::uint32_t>(mLongDelay[1])) & mLongMask[1]];
         mF7 = mLong7[(w - static_cast<std::uint32_t>(mLongDelay[2])) & mLongMask[2]];
         mF8 = mLong8[(w - static_cast<std::uint32_t>(mLongDelay[3])) & mLongMask[3]];
-        mLong5[w & mLongMask[0]] = mLoopGains[0].load(std::memory_order_relaxed) * (sumL + sumR);
-        mLong6[w & mLongMask[1]] = mLoopGains[1].load(std::memory_order_relaxed) * (sumL - sumR);
-        mLong7[w & mLongMask[2]] = mLoopGains[2].load(std::memory_order_relaxed) * (difL + difR);
-        mLong8[w & mLongMask[3]] = mLoopGains[3].load(std::memory_order_relaxed) * (difL - difR);
+        mLong5[w & mLongMask[0]] = loop0 * (sumL + sumR);
+        mLong6[w & mLongMask[1]] = loop1 * (sumL - sumR);
+        mLong7[w & mLongMask[2]] = loop2 * (difL + difR);
+        mLong8[w & mLongMask[3]] = loop3 * (difL - difR);
 
         const float o0 = kTankOutGain * ((sumL + sumR) + (difL + difR));
         const float o1 = kTankOutGain * ((sumL - sumR) + (difL - difR));

@@ -267,6 +267,22 @@ TEST(Orbisel, PrepareAgainKeepsKnobsAndKnobsTakeEffect)
     EXPECT_EQ(ignored.render(20000, 256, source), expected);
 }
 
+// The terms kept while the light rests belong to one rate: after a block at
+// 48 kHz, a new prepare at 96 kHz plays as a fresh model.
+TEST(Orbisel, NewRateLeavesNoTermsOfTheOldOne)
+{
+    test::ScopedNoDenormals noDenormals;
+    const ModelCase& c = models()[0];
+    const auto expected = Rig(c, 256).render(20000, 256, source);
+
+    Rig moved(c, 256);
+    moved.model->PrepareToPlay(48000.0f, 256);
+    moved.render(4000, 256, source);
+    moved.model->PrepareToPlay(kFs, 256);
+    moved.model->MemoryClear();
+    EXPECT_EQ(moved.render(20000, 256, source), expected);
+}
+
 // The chorus is usable before any prepare step: the LFO's smoothing is finite
 // from construction, and a block without work buffers gives silence, not
 // garbage.

@@ -170,24 +170,41 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
     kneeLow = t - 0.5f * w;
     kneeCurve = w > 0.0f ? slope / (w + w) : 0.0f;
 
+    // In three passes: the levels (independent calls), the gain computer's
+    // recursions (no calls, so its states stay in registers), the gains.
     for (unsigned i = 0; i < n; ++i)
         for (int c = 0; c < 2; ++c)
-        {
-            const float level = 20.0f * std::log10(std::max(work[i][c], 1e-7f));
-            const float x = std::min(std::max(level - kneeLow, 0.0f), w);
-            float g = x * x * kneeCurve + std::max(level - kneeHigh, 0.0f) * slope;
+            work[i][c] = 20.0f * std::log10(std::max(work[i][c], 1e-7f));
 
-            const float s = levelState[c];
-            const float coef = g <= s ? releaseCoef : attackCoef;
-            g = g + coef * (s - g);
-            levelState[c] = g;
-            g = g + smoothCoef * (smoothState1[c] - g);
-            smoothState1[c] = g;
-            g = g + smoothCoef * (smoothState2[c] - g);
-            smoothState2[c] = g;
-            history[i][c] = g;
-            work[i][c] = std::exp2(-0.1660964f * g) * out[i][c];
-        }
+    {
+        const float kLow = kneeLow, kHigh = kneeHigh, curve = kneeCurve, sl = slope;
+        const float attack = attackCoef, release = releaseCoef, smooth = smoothCoef;
+        float level[2] = { levelState[0], levelState[1] };
+        float s1[2] = { smoothState1[0], smoothState1[1] };
+        float s2[2] = { smoothState2[0], smoothState2[1] };
+        for (unsigned i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float l = work[i][c];
+                const float x = std::min(std::max(l - kLow, 0.0f), w);
+                float g = x * x * curve + std::max(l - kHigh, 0.0f) * sl;
+                const float coef = g <= level[c] ? release : attack;
+                g = g + coef * (level[c] - g);
+                level[c] = g;
+                g = g + smooth * (s1[c] - g);
+                s1[c] = g;
+                g = g + smooth * (s2[c] - g);
+                s2[c] = g;
+                history[i][c] = g;
+            }
+        levelState = float32x2_k(level[0], level[1]);
+        smoothState1 = float32x2_k(s1[0], s1[1]);
+        smoothState2 = float32x2_k(s2[0], s2[1]);
+    }
+
+    for (unsigned i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+            work[i][c] = std::exp2(-0.1660964f * history[i][c]) * out[i][c];
 
     mWetRamp.StartBlock(mWetTarget.load(std::memory_order_relaxed), kRampFactor384);
     mDryRamp.StartBlock(mDryTarget.load(std::memory_order_relaxed), kRampFactor384);

@@ -42,6 +42,18 @@ private:
     float mCapConductance = 9.4e-8f * 48000.0f; // 94 nF
     float32x2_k mS1{}, mS2{}, mS3{}, mS4{};
     OrbiselSpace::Lfo mLfo;
+
+    // The stages' terms for one light level and Color; the LFO's frames are
+    // turned into terms a chunk ahead of the filter.
+    struct Terms
+    {
+        float u, Gu, m, twoU, fbDen;
+    };
+    static constexpr unsigned kChunk = 64;
+    Terms mTerms[kChunk]{};
+    Terms mLastTerms{};
+    float mLastLight = -1.0f; // the light and Color of mLastTerms (light -1: none yet)
+    float mLastColor = 0.0f;
 };
 
 } // namespace plumo

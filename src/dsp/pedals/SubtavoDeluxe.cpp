@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
+#include <limits>
 
 namespace plumo::juce_plugin_template {
 const std::vector<ParamDescription> SubtavoDeluxeParamDescriptor = {
@@ -30,15 +32,26 @@ inline float32x2_k onePole(const float32x2_k& u, float32x2_k& s, float g) noexce
     return y;
 }
 
+inline __m128 load2(const float32x2_k& f) noexcept
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f.v)));
+}
+
+inline float32x2_k store2(__m128 v) noexcept
+{
+    float32x2_k f;
+    _mm_storel_pi(reinterpret_cast<__m64*>(f.v), v);
+    return f;
+}
+
 // Level of the mode filter relative to the RC down filter.
 constexpr float kModeFilterTrim = 0.5158222f;
 
 } // namespace
 
-void SubtavoDeluxe::CrossoverStage_(SvfStage& st, const float32x2_k& u, float32x2_k& high, float32x2_k& low) noexcept
+[[gnu::always_inline]] inline void SubtavoDeluxe::CrossoverStage_(SvfStage& st, const float32x2_k& u, float32x2_k& high, float32x2_k& low) noexcept
 {
-    const float d = 2.0f * st.r + st.g;
-    high = (u - st.s1 * d - st.s2) * (1.0f / (1.0f + d * st.g));
+    high = (u - st.s1 * st.d - st.s2) * st.inv;
     const float32x2_k gh = high * st.g;
     const float32x2_k band = gh + st.s1;
     st.s1 = gh + band;
@@ -100,7 +113,10 @@ void SubtavoDeluxe::PrepareToPlay(float fs, unsigned maxBlock)
     {
         stage.g = std::tan(175.9292f * r);
         stage.r = 0.70710677f;
+        stage.d = 2.0f * stage.r + stage.g;
+        stage.inv = 1.0f / (1.0f + stage.d * stage.g);
     }
+    mCleanCf = std::numeric_limits<float>::quiet_NaN();
     for (auto& up : mUpShifter)
         up.SetRateSettings(static_cast<double>(fs), std::tan(62.831856f * r), 2.5f, 0.008f, 0.0005f);
 }
@@ -165,21 +181,43 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         CrossoverStage_(mCrossover[1], lp1, hp2, lowBand);
         CrossoverStage_(mCrossover[2], hp1, highBand, lp3);
 
+        // Release between 80 ms (treble) and 269 ms (bass), both lanes at once.
+        float32x2_k release;
+        {
+            const __m128 decay = _mm_set1_ps(mBandPeakDecay);
+            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            // Operands ordered as std::max and std::min pick them (NaN included).
+            const __m128 pl = _mm_max_ps(_mm_and_ps(load2(lowBand), absMask),
+                                         _mm_mul_ps(decay, _mm_setr_ps(mBandPeak[0], mBandPeak[2], 0.0f, 0.0f)));
+            const __m128 ph = _mm_max_ps(_mm_and_ps(load2(highBand), absMask),
+                                         _mm_mul_ps(decay, _mm_setr_ps(mBandPeak[1], mBandPeak[3], 0.0f, 0.0f)));
+            const __m128 weight = _mm_set1_ps(mReleaseWeight);
+            const __m128 low = _mm_set1_ps(mReleaseLow), high = _mm_set1_ps(mReleaseHigh);
+            const __m128 wpl = _mm_mul_ps(weight, pl);
+            const __m128 d = _mm_add_ps(wpl, ph);
+            // Lanes with d below 1e-7 keep the treble release; the others'
+            // quotient is at least positive (no zero denominators reach it).
+            const __m128 useQuotient = _mm_cmpge_ps(d, _mm_set1_ps(1e-7f));
+            const __m128 safeD = _mm_or_ps(_mm_and_ps(useQuotient, d), _mm_andnot_ps(useQuotient, _mm_set1_ps(1.0f)));
+            const __m128 q = _mm_min_ps(low, _mm_div_ps(_mm_add_ps(_mm_mul_ps(wpl, low), _mm_mul_ps(ph, high)), safeD));
+            const __m128 c = _mm_or_ps(_mm_and_ps(useQuotient, q), _mm_andnot_ps(useQuotient, high));
+            const __m128 smooth = _mm_set1_ps(mReleaseSmooth);
+            const __m128 rel = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.0f - mReleaseSmooth), c),
+                                          _mm_mul_ps(smooth, load2(mRelease)));
+            mRelease = release = store2(rel);
+            alignas(16) float plv[4], phv[4];
+            _mm_store_ps(plv, pl);
+            _mm_store_ps(phv, ph);
+            mBandPeak[0] = plv[0];
+            mBandPeak[1] = phv[0];
+            mBandPeak[2] = plv[1];
+            mBandPeak[3] = phv[1];
+        }
+
         float32x2_k gate, flip;
         for (unsigned lane = 0; lane < 2; ++lane)
         {
-            float& pl = mBandPeak[2 * lane];
-            float& ph = mBandPeak[2 * lane + 1];
-            pl = std::max(mBandPeakDecay * pl, std::fabs(lowBand[lane]));
-            ph = std::max(mBandPeakDecay * ph, std::fabs(highBand[lane]));
-
-            // Release between 80 ms (treble) and 269 ms (bass).
-            const float d = mReleaseWeight * pl + ph;
-            float c = mReleaseHigh;
-            if (d >= 1e-7f)
-                c = std::min((mReleaseWeight * pl * mReleaseLow + ph * mReleaseHigh) / d, mReleaseLow);
-            const float rel = (1.0f - mReleaseSmooth) * c + mReleaseSmooth * mRelease[lane];
-            mRelease[lane] = rel;
+            const float rel = release[lane];
 
             const float tl = t[lane];
             const float sp = mPosPeak[lane];
@@ -224,10 +262,20 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         const float32x2_k dv = lm * (mode * kModeFilterTrim) + v * (1.0f - mode);
 
         // Clean tilt filter.
-        const float n0 = mCleanN0.At(cf), n1 = mCleanN1.At(cf), d0 = mCleanD0.At(cf), d1 = mCleanD1.At(cf);
-        float32x2_k y;
-        for (unsigned lane = 0; lane < 2; ++lane)
-            y[lane] = (n0 * x[lane] + n1 * mCleanPrevIn[lane] - d1 * mCleanPrevOut[lane]) / d0;
+        if (!(cf == mCleanCf))
+        {
+            // Kept while the ramp rests.
+            mCleanN0At = mCleanN0.At(cf);
+            mCleanN1At = mCleanN1.At(cf);
+            mCleanD0At = mCleanD0.At(cf);
+            mCleanD1At = mCleanD1.At(cf);
+            mCleanCf = cf;
+        }
+        const float32x2_k y = store2(_mm_div_ps(
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(mCleanN0At), load2(x)),
+                                  _mm_mul_ps(_mm_set1_ps(mCleanN1At), load2(mCleanPrevIn))),
+                       _mm_mul_ps(_mm_set1_ps(mCleanD1At), load2(mCleanPrevOut))),
+            _mm_set1_ps(mCleanD0At)));
         mCleanPrevIn = x;
         mCleanPrevOut = y;
 
@@ -244,8 +292,7 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         up0[i] = in[i][0];
         up1[i] = in[i][1];
     }
-    mUpShifter[0].Process(up0, up0, n);
-    mUpShifter[1].Process(up1, up1, n);
+    SubtavoDlxSpace::PitchShifter::ProcessPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n);
 
     for (unsigned i = 0; i < n; ++i)
         out[i] = float32x2_k(up0[i], up1[i]) + work[i];

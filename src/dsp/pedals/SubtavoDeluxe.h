@@ -58,6 +58,8 @@ private:
     {
         float g = 0.0f;
         float r = 0.70710677f;
+        float d = 0.0f;   // 2 r + g
+        float inv = 0.0f; // 1 / (1 + d g)
         float32x2_k s1{};
         float32x2_k s2{};
     };
@@ -111,6 +113,9 @@ private:
     float32x2_k mCleanPrevIn{};
     float32x2_k mCleanPrevOut{};
     CoefficientPair mCleanN0, mCleanN1, mCleanD0, mCleanD1;
+    // The clean filter's coefficients for mCleanCf (NaN: none yet).
+    float mCleanCf = 0.0f;
+    float mCleanN0At = 0.0f, mCleanN1At = 0.0f, mCleanD0At = 0.0f, mCleanD1At = 0.0f;
     SubtavoDlxSpace::DownTone mDownTone;
     SubtavoDlxSpace::ModeFilter mModeFilter;
     SubtavoDlxSpace::PitchShifter mUpShifter[2];

@@ -2,6 +2,9 @@
 
 #include "Float32x2.h"
 
+#include <emmintrin.h>
+#include <limits>
+
 namespace plumo::SubtavoDlxSpace {
 
 // Third-order RC low-pass of the down voice, single precision, coefficients
@@ -20,32 +23,59 @@ struct DownTone
     {
         c1 = c2 = sampleRate * 9.4e-8f;
         c3 = sampleRate * 2e-8f;
+        mD = std::numeric_limits<float>::quiet_NaN();
     }
 
     void Clear() noexcept { s1 = s2 = s3 = float32x2_k{}; }
 
     float32x2_k Process(const float32x2_k& o, float d) noexcept
     {
+        // The pot's terms, kept while d rests.
+        if (!(d == mD))
+            Design_(d);
+        const float kIn = 5e-5f;
+        const float gd = mGd, b0 = mB0, b1 = mB1;
+        const __m128 S1 = load(s1), S2 = load(s2), S3 = load(s3), O = load(o);
+        const __m128 b3 = _mm_add_ps(_mm_mul_ps(S3, _mm_set1_ps(mGdC2)), _mm_mul_ps(S2, _mm_set1_ps(mGdC3)));
+        const __m128 v1 = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(gd), b3),
+                                                _mm_mul_ps(_mm_set1_ps(b1), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kIn), O), S1))),
+                                     _mm_set1_ps(mDen));
+        const __m128 c3v = _mm_set1_ps(c3);
+        const __m128 v2 = _mm_div_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c3v, v1), S3), _mm_set1_ps(gd)), _mm_mul_ps(c3v, S2)),
+            _mm_set1_ps(b1));
+        const __m128 v = _mm_sub_ps(_mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(b0), v1), b3), _mm_set1_ps(b1)), v2);
+        store(s1, _mm_sub_ps(_mm_mul_ps(v1, _mm_set1_ps(2.0f * c1)), S1));
+        store(s2, _mm_sub_ps(_mm_mul_ps(v2, _mm_set1_ps(2.0f * c2)), S2));
+        store(s3, _mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(2.0f * c3)), S3));
+        float32x2_k out;
+        store(out, v);
+        return out;
+    }
+
+private:
+    static __m128 load(const float32x2_k& f) noexcept
+    {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f.v)));
+    }
+    static void store(float32x2_k& f, __m128 v) noexcept { _mm_storel_pi(reinterpret_cast<__m64*>(f.v), v); }
+
+    void Design_(float d) noexcept
+    {
         const float kIn = 5e-5f;
         const float rho = 110000.0f - 100000.0f * d;
-        const float gd = 1.0f / rho;
-        const float bz = (gd + c2) * c3;
-        const float b0 = (gd + c3) * gd;
-        const float b1 = b0 + bz;
-        const float den = bz * gd + (c1 + kIn) * b1;
-        const float32x2_k b3 = s3 * (gd + c2) + s2 * (gd + c3);
-        float32x2_k v1, v2, v;
-        for (unsigned lane = 0; lane < 2; ++lane)
-        {
-            v1[lane] = (gd * b3[lane] + b1 * (kIn * o[lane] + s1[lane])) / den;
-            v2[lane] = ((c3 * v1[lane] - s3[lane]) * gd + c3 * s2[lane]) / b1;
-            v[lane] = (b0 * v1[lane] + b3[lane]) / b1 - v2[lane];
-        }
-        s1 = v1 * (2.0f * c1) - s1;
-        s2 = v2 * (2.0f * c2) - s2;
-        s3 = v * (2.0f * c3) - s3;
-        return v;
+        mGd = 1.0f / rho;
+        const float bz = (mGd + c2) * c3;
+        mB0 = (mGd + c3) * mGd;
+        mB1 = mB0 + bz;
+        mDen = bz * mGd + (c1 + kIn) * mB1;
+        mGdC2 = mGd + c2;
+        mGdC3 = mGd + c3;
+        mD = d;
     }
+
+    float mD = std::numeric_limits<float>::quiet_NaN(); // the d of the terms below (NaN: none yet)
+    float mGd = 0.0f, mB0 = 0.0f, mB1 = 0.0f, mDen = 0.0f, mGdC2 = 0.0f, mGdC3 = 0.0f;
 };
 
 } // namespace plumo::SubtavoDlxSpace

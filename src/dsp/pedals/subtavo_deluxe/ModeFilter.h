@@ -2,6 +2,8 @@
 
 #include "Float32x2.h"
 
+#include <limits>
+
 namespace plumo::SubtavoDlxSpace {
 
 // Down filter of the square-wave mode: three one-pole stages with a positive
@@ -17,18 +19,25 @@ struct ModeFilter
     {
         gainMin = gMin;
         gainMax = gMax;
+        mD = std::numeric_limits<float>::quiet_NaN();
     }
 
     void Clear() noexcept { sa = sb = sc = sd = float32x2_k{}; }
 
     float32x2_k Process(const float32x2_k& o, float d) noexcept
     {
-        const float gR = gainMin + (gainMax - gainMin) * d;
-        const float cb = 1.0f / (gR + 1.0f);
-        const float g = gR * cb;
-        const float cd = 1.1f * g;
-        const float ar = 1.0f / (cd * g + 1.0f - cd);
-        const float ce = (1.1f - cd) * cb;
+        if (!(d == mD))
+        {
+            // Kept while d rests.
+            const float gR = gainMin + (gainMax - gainMin) * d;
+            mCb = 1.0f / (gR + 1.0f);
+            mG = gR * mCb;
+            const float cd = 1.1f * mG;
+            mAr = 1.0f / (cd * mG + 1.0f - cd);
+            mCe = (1.1f - cd) * mCb;
+            mD = d;
+        }
+        const float cb = mCb, g = mG, ar = mAr, ce = mCe;
         const float32x2_k w1 = (o - sd) * g;
         const float32x2_k l1 = sd + w1;
         sd = w1 + l1;
@@ -42,6 +51,10 @@ struct ModeFilter
         sc = sc + (l * 1.1f - sc) * (2.0f * g);
         return l;
     }
+
+private:
+    float mD = std::numeric_limits<float>::quiet_NaN(); // the d of the terms below (NaN: none yet)
+    float mCb = 0.0f, mG = 0.0f, mAr = 0.0f, mCe = 0.0f;
 };
 
 } // namespace plumo::SubtavoDlxSpace

@@ -83,7 +83,7 @@ void PitchShifter::MemoryClear() noexcept
     mFilterState[1] = 0.0f;
 }
 
-float PitchShifter::Lowpass_(std::array<Biquad, 3>& states, float x) const noexcept
+inline float PitchShifter::Lowpass_(std::array<Biquad, 3>& states, float x) const noexcept
 {
     for (std::size_t s = 0; s < states.size(); ++s)
     {
@@ -97,68 +97,113 @@ float PitchShifter::Lowpass_(std::array<Biquad, 3>& states, float x) const noexc
     return x;
 }
 
-void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
+void PitchShifter::StartBlock_() noexcept
 {
     mFilterRamp.StartBlock(mFilterGain.load(std::memory_order_relaxed), kRampFactor384);
     mLevelRamp.StartBlock(GetLevelTarget(), kRampFactor384);
+}
 
-    for (unsigned i = 0; i < n; ++i)
+inline float PitchShifter::Step_(float x) noexcept
+{
+    const float p = Lowpass_(mInLowpass, x);
+    float u;
+    if (mHoldPhase)
     {
-        const float p = Lowpass_(mInLowpass, in[i]);
-        float u;
-        if (mHoldPhase)
+        u = mHeldOutput;
+    }
+    else
+    {
+        float w;
+        if (mBankPhase)
         {
-            u = mHeldOutput;
+            w = mHeldSum;
         }
         else
         {
-            float w;
-            if (mBankPhase)
-            {
-                w = mHeldSum;
-            }
-            else
-            {
-                w = mBank.Process(p);
-                mHeldSum = w;
-            }
-            mPeak = std::max(mPeakDecay * mPeak, std::fabs(p));
-            const float t = std::min(mGainScale * 4096.0f * mPeak, 1.0f);
-            const float e = t - mGain;
-            mGain = mGain + e * (e > 0.0f ? mGainAttack : mGainRelease);
-            u = std::clamp(mGain, -1.0f, 1.0f) * w;
-            mBankPhase = !mBankPhase;
+            w = mBank.Process(p);
+            mHeldSum = w;
         }
-
-        // 20 Hz high-pass.
-        const float hw = (u - mHpState) * mHpGain;
-        const float l = mHpState + hw;
-        mHpState = l + hw;
-        const float h = u - l;
-        mHeldOutput = h;
-
-        out[i] = Lowpass_(mOutLowpass, h);
-        mHoldPhase = !mHoldPhase;
+        mPeak = std::max(mPeakDecay * mPeak, std::fabs(p));
+        const float t = std::min(mGainScale * 4096.0f * mPeak, 1.0f);
+        const float e = t - mGain;
+        mGain = mGain + e * (e > 0.0f ? mGainAttack : mGainRelease);
+        u = std::clamp(mGain, -1.0f, 1.0f) * w;
+        mBankPhase = !mBankPhase;
     }
 
-    // Up Filter: second-order low-pass at the ramped corner.
-    const float r2 = 2.0f * mFilterDamping;
+    // 20 Hz high-pass.
+    const float hw = (u - mHpState) * mHpGain;
+    const float l = mHpState + hw;
+    mHpState = l + hw;
+    const float h = u - l;
+    mHeldOutput = h;
+    mHoldPhase = !mHoldPhase;
+    return h;
+}
+
+// The fixed output low-pass, the Up Filter (second-order low-pass at the
+// ramped corner) and the level, over a block whose bank stage has run. Kept
+// apart from that stage so that the filters' states stay in registers; the
+// two lanes of a pair run in the same loop so that their recursions overlap.
+struct PitchShifter::OutputStage
+{
+    PitchShifter& ps;
+    std::array<Biquad, 3> lp;
+    float s1, s2, r2;
+
+    explicit OutputStage(PitchShifter& p) noexcept
+        : ps(p), lp(p.mOutLowpass), s1(p.mFilterState[0]), s2(p.mFilterState[1]), r2(2.0f * p.mFilterDamping)
+    {
+    }
+
+    float Step(float h) noexcept
+    {
+        const float y = ps.Lowpass_(lp, h);
+        const float g = ps.mFilterRamp.Next();
+        const float v = g * (y - (r2 + g) * s1 - s2) / (1.0f + (r2 + g) * g);
+        const float b = s1 + v;
+        const float out = s2 + g * b;
+        s1 = v + b;
+        s2 = g * b + out;
+        return out * ps.mLevelRamp.Next();
+    }
+
+    void Finish() noexcept
+    {
+        ps.mOutLowpass = lp;
+        ps.mFilterState[0] = s1;
+        ps.mFilterState[1] = s2;
+    }
+};
+
+void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
+{
+    StartBlock_();
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = Step_(in[i]);
+    OutputStage o(*this);
+    for (unsigned i = 0; i < n; ++i)
+        out[i] = o.Step(out[i]);
+    o.Finish();
+}
+
+void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                               float* outB, unsigned n) noexcept
+{
+    a.StartBlock_();
+    b.StartBlock_();
+    for (unsigned i = 0; i < n; ++i)
+        outA[i] = a.Step_(inA[i]);
+    for (unsigned i = 0; i < n; ++i)
+        outB[i] = b.Step_(inB[i]);
+    OutputStage oa(a), ob(b);
     for (unsigned i = 0; i < n; ++i)
     {
-        const float g = mFilterRamp.Next();
-        const float x = out[i];
-        const float s1 = mFilterState[0];
-        const float s2 = mFilterState[1];
-        const float v = g * (x - (r2 + g) * s1 - s2) / (1.0f + (r2 + g) * g);
-        const float b = s1 + v;
-        const float lp = s2 + g * b;
-        mFilterState[0] = v + b;
-        mFilterState[1] = g * b + lp;
-        out[i] = lp;
+        outA[i] = oa.Step(outA[i]);
+        outB[i] = ob.Step(outB[i]);
     }
-
-    for (unsigned i = 0; i < n; ++i)
-        out[i] *= mLevelRamp.Next();
+    oa.Finish();
+    ob.Finish();
 }
 
 } // namespace plumo::SubtavoDlxSpace

@@ -31,6 +31,11 @@ public:
     // n samples; in and out may be the same buffer.
     void Process(const float* in, float* out, unsigned n) noexcept;
 
+    // Two lanes' voices in one pass (the same results as a.Process and
+    // b.Process); each input may be the same buffer as its output.
+    static void ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                            float* outB, unsigned n) noexcept;
+
     void MemoryClear() noexcept;
 
     float GetFilterHz() const noexcept { return mFilterHz.load(std::memory_order_relaxed); }
@@ -53,6 +58,10 @@ private:
     };
 
     float Lowpass_(std::array<Biquad, 3>& states, float x) const noexcept;
+    void StartBlock_() noexcept;
+    // One sample up to the output filters.
+    float Step_(float x) noexcept;
+    struct OutputStage;
 
     LinearRamp mLevelRamp;
     LinearRamp mFilterRamp;
