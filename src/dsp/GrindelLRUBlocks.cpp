@@ -50,6 +50,26 @@ void GrindelLRUBlocks::Process(const float* x, const float* conditioning, float*
         mConditioning = conditioning[n - 1];
 }
 
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// One frame of the residual path: the block input averaged with the previous
+// frame's, plus the conditioned block output.
+template <typename Padded>
+__attribute__((always_inline)) inline void Residual(const Padded& p, float s, const float* __restrict u,
+                                                    const float* __restrict before, const float* __restrict h,
+                                                    float* __restrict next) noexcept
+{
+    using lru::Load;
+    const lru::Lanes gain = s * Load(p.gainScale) + Load(p.gainOffset);
+    const lru::Lanes bias = s * Load(p.biasScale) + Load(p.biasOffset);
+    lru::Store(next, 0.5f * (Load(u) + Load(before)) + gain * Load(h) + bias);
+}
+#pragma GCC diagnostic pop
+
+} // namespace
+
 // Built for the widest vectors the processor offers; every variant gives the
 // same bits (see LruMath.h).
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
@@ -94,20 +114,7 @@ void GrindelLRUBlocks::Run(const float* x, const float* conditioning, float* y, 
         // (written aside, then copied back, so that frames do not wait on
         // one another).
         for (int t = 0; t < n; ++t)
-        {
-            const float s = conditioning[t];
-            const float* u = mU + t * L;
-            const float* before = t == 0 ? prevInput : u - L;
-            const float* h = mH + t * L;
-            float* next = mD + t * L;
-#pragma GCC unroll 16
-            for (int j = 0; j < L; ++j)
-            {
-                const float gain = s * p.gainScale[j] + p.gainOffset[j];
-                const float bias = s * p.biasScale[j] + p.biasOffset[j];
-                next[j] = 0.5f * (u[j] + before[j]) + gain * h[j] + bias;
-            }
-        }
+            Residual(p, conditioning[t], mU + t * L, t == 0 ? prevInput : mU + (t - 1) * L, mH + t * L, mD + t * L);
         for (int j = 0; j < L; ++j)
             prevInput[j] = mU[(n - 1) * L + j];
         std::copy(mD, mD + n * L, mU);

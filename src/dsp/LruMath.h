@@ -26,6 +26,26 @@ namespace plumo::lru {
 constexpr int kLanes = 16; // padded feature stride
 constexpr int kRun = 64;   // frames per pass over the blocks
 
+// One padded feature vector as a single value, for the element-wise steps
+// the compiler would otherwise leave scalar. (Only ever inlined, so the
+// vector-argument ABI warning does not apply.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+
+LRU_INLINE Lanes Load(const float* p) noexcept
+{
+    Lanes v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+LRU_INLINE void Store(float* p, Lanes v) noexcept
+{
+    __builtin_memcpy(p, &v, sizeof(v));
+}
+#pragma GCC diagnostic pop
+
 template <int R, int C, int LDX, int TT>
 LRU_INLINE void ProductTile(const float* __restrict m, const float* __restrict x, float* __restrict y) noexcept
 {
