@@ -94,6 +94,17 @@ struct CoefficientRamp
         settled = atRest;
     }
 
+    // After StartBlock: true when every Tick of this block would change
+    // nothing (settled, and no ramp moves), so a section may keep its
+    // coefficients in registers for the block and skip the Ticks.
+    bool RestsForBlock() const noexcept
+    {
+        bool still = settled;
+        for (const auto& r : ramps)
+            still = still && r.step == 0.0f && std::fabs(r.current - r.targetCopy) < 1.1920929e-7f;
+        return still;
+    }
+
     void Snap(const Values& targets)
     {
         for (std::size_t i = 0; i < N; ++i)
