@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Float32x2.h"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -60,6 +62,54 @@ struct LinearRamp
     }
 };
 
+// Block loops of a gain ramp over stereo frames. A ramp at rest (step 0)
+// gives the same value every frame, its first Next() (a value is never -0
+// after it), so the loop takes that value once and the compiler can
+// vectorise it; a moving ramp runs frame by frame. The results are those of
+// calling Next() per frame.
+
+// x[i] *= ramp, frame by frame.
+inline void ScaleByRamp(LinearRamp& ramp, float32x2_k* x, unsigned n) noexcept
+{
+    if (n == 0)
+        return;
+    if (ramp.step == 0.0f)
+    {
+        const float g = ramp.Next();
+        for (unsigned i = 0; i < n; ++i)
+        {
+            x[i].v[0] *= g;
+            x[i].v[1] *= g;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < n; ++i)
+        x[i] *= ramp.Next();
+}
+
+// out[i] = out[i] * e + other[i] * (1 - e) with e the ramp's value per frame.
+inline void CrossfadeByRamp(LinearRamp& ramp, float32x2_k* out, const float32x2_k* other, unsigned n) noexcept
+{
+    if (n == 0)
+        return;
+    if (ramp.step == 0.0f)
+    {
+        const float e = ramp.Next();
+        const float f = 1.0f - e;
+        for (unsigned i = 0; i < n; ++i)
+        {
+            out[i].v[0] = out[i].v[0] * e + other[i].v[0] * f;
+            out[i].v[1] = out[i].v[1] * e + other[i].v[1] * f;
+        }
+        return;
+    }
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const float e = ramp.Next();
+        out[i] = out[i] * e + other[i] * (1.0f - e);
+    }
+}
+
 // N ramps feeding a section whose coefficients are recomputed per frame by
 // onChange while any of them moves, and once more when they come to rest.
 template <std::size_t N>
@@ -92,6 +142,17 @@ struct CoefficientRamp
         if (onChange)
             onChange(v);
         settled = atRest;
+    }
+
+    // After StartBlock: true when every Tick of this block would change
+    // nothing (settled, and no ramp moves), so a section may keep its
+    // coefficients in registers for the block and skip the Ticks.
+    bool RestsForBlock() const noexcept
+    {
+        bool still = settled;
+        for (const auto& r : ramps)
+            still = still && r.step == 0.0f && std::fabs(r.current - r.targetCopy) < 1.1920929e-7f;
+        return still;
     }
 
     void Snap(const Values& targets)

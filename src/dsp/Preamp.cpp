@@ -116,8 +116,7 @@ void Preamp::Process(float32x2_k* io, float32x2_k* out, unsigned n, unsigned cha
     mOutFadeRamp.StartBlock(mFadeTarget.load(), kRampFactor960);
     mOnRamp.StartBlock(mOnTarget.load(std::memory_order_relaxed), kRampFactor384);
 
-    for (unsigned i = 0; i < n; ++i)
-        io[i] *= mInFadeRamp.Next();
+    ScaleByRamp(mInFadeRamp, io, n);
 
     if (mInFadeRamp.RestsAt(0.0f) && mOutFadeRamp.RestsAt(0.0f))
     {
@@ -139,15 +138,10 @@ void Preamp::Process(float32x2_k* io, float32x2_k* out, unsigned n, unsigned cha
     else
     {
         GetActive()->Process(io, out, n, channels);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const float e = mOnRamp.Next();
-            out[i] = out[i] * e + io[i] * (1.0f - e);
-        }
+        CrossfadeByRamp(mOnRamp, out, io, n);
     }
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] *= mOutFadeRamp.Next();
+    ScaleByRamp(mOutFadeRamp, out, n);
 }
 
 void Preamp::Prepare(float sampleRate, unsigned blockSize)

@@ -116,8 +116,7 @@ void StompBox::Process(float32x2_k* io, float32x2_k* out, const float32x2_k* sid
     mSwitchRamp.StartBlock(mSwitchTarget.load(), kRampFactor384);
     mOnRamp.StartBlock(mOnTarget.load(std::memory_order_relaxed), kRampFactor384);
 
-    for (unsigned i = 0; i < n; ++i)
-        io[i] *= mSwitchRamp.Next();
+    ScaleByRamp(mSwitchRamp, io, n);
 
     if (mSwitchRamp.RestsAt(0.0f))
     {
@@ -141,12 +140,7 @@ void StompBox::Process(float32x2_k* io, float32x2_k* out, const float32x2_k* sid
     }
 
     GetActive()->Process(io, side, out, n, channels);
-
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const float e = mOnRamp.Next();
-        out[i] = out[i] * e + io[i] * (1.0f - e);
-    }
+    CrossfadeByRamp(mOnRamp, out, io, n);
 }
 
 void StompBox::Prepare(float sampleRate, unsigned blockSize)

@@ -38,7 +38,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kFixedGain = 34.17136f;
 constexpr float kPadOn = 0.501187205f;
-constexpr double kToneOutput = 0.5617977528089887; // the 1.78 MOhm load's share
 
 } // namespace
 
@@ -63,18 +62,18 @@ void WN380::Model::Clear()
     mRamp.Snap(mTargets);
 }
 
-void WN380::Model::Process(float* values, unsigned n)
+void WN380::Model::StartTone() noexcept
 {
     mRamp.StartBlock(mTargets);
+    mToneMoving = !mRamp.RestsForBlock();
+}
+
+void WN380::Model::Process(float* values, unsigned n)
+{
+    StartTone();
     for (unsigned i = 0; i < n; ++i)
-    {
-        mRamp.Tick();
-        const double x = values[i];
-        mTone.Step(mNodes, x, mPrevInput);
-        mPrevInput = x;
-        values[i] = static_cast<float>(kToneOutput * mNodes(1));
-    }
-    mNetwork.Process(values, n);
+        values[i] = ToneFrame(values[i]);
+    Network(values, n);
 }
 
 // ---------------------------------------------------------------- WN380
@@ -173,30 +172,33 @@ void WN380::MemoryClear()
 
 void WN380::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned channels)
 {
+    using lanes::F2;
+
     mPadRamp.StartBlock(mPadTarget, kRampFactor384);
     mVolumeRamp.StartBlock(mVolumeTarget, kRampFactor384);
     mDeepRamp.StartBlock(mDeepTarget, kRampFactor960);
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mInputLowPass.Process(in[i]);
-
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = out[i] * mPadRamp.Next();
-
-    const ShelfCoefficients& h = mHighShelf;
-    for (unsigned i = 0; i < n; ++i)
+    // Input low-pass, pad, treble shelf, gain pot and fixed gain in one frame
+    // loop with the states in registers.
     {
-        const float32x2_k x = out[i];
-        const float32x2_k y = x * h.b0 + mShelfS1;
-        mShelfS1 = x * h.b1 + y * h.a1n + mShelfS2;
-        mShelfS2 = x * h.b2 + y * h.a2n;
-        out[i] = y;
+        InputLowPass::Run lowPass(mInputLowPass);
+        const ShelfCoefficients& h = mHighShelf;
+        const F2 b0(h.b0), b1(h.b1), b2(h.b2), a1n(h.a1n), a2n(h.a2n), fixedGain(kFixedGain);
+        F2 s1(mShelfS1), s2(mShelfS2);
+        WN380GainSection::Run gain(mGain);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 x = lowPass.Step(F2(in[i])) * F2(mPadRamp.Next());
+            const F2 y = x * b0 + s1;
+            s1 = x * b1 + y * a1n + s2;
+            s2 = x * b2 + y * a2n;
+            (gain.Step(y) * fixedGain).Store(out[i]);
+        }
+        lowPass.Save(mInputLowPass);
+        s1.Store(mShelfS1);
+        s2.Store(mShelfS2);
+        gain.Save();
     }
-
-    mGain.Process(out, n);
-
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = out[i] * kFixedGain;
 
     // Per-channel tone stack and network, through the work vectors. A block
     // longer than the prepared size runs them in pieces rather than allocate.
@@ -207,14 +209,29 @@ void WN380::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsigne
         do
         {
             const unsigned m = piece == 0 ? 0 : std::min(n - done, piece);
-            for (unsigned i = 0; i < m; ++i)
-            {
-                mLeft[i] = out[done + i][0];
-                mRight[i] = out[done + i][1];
-            }
-            mModels[0].Process(mLeft.data(), m);
+            // The two tone stacks are independent recursions: one loop runs
+            // them side by side.
+            mModels[0].StartTone();
             if (channels == 2)
-                mModels[1].Process(mRight.data(), m);
+            {
+                mModels[1].StartTone();
+                for (unsigned i = 0; i < m; ++i)
+                {
+                    mLeft[i] = mModels[0].ToneFrame(out[done + i][0]);
+                    mRight[i] = mModels[1].ToneFrame(out[done + i][1]);
+                }
+                mModels[0].Network(mLeft.data(), m);
+                mModels[1].Network(mRight.data(), m);
+            }
+            else
+            {
+                for (unsigned i = 0; i < m; ++i)
+                {
+                    mLeft[i] = mModels[0].ToneFrame(out[done + i][0]);
+                    mRight[i] = out[done + i][1];
+                }
+                mModels[0].Network(mLeft.data(), m);
+            }
             for (unsigned i = 0; i < m; ++i)
             {
                 out[done + i][0] = mLeft[i];
@@ -224,26 +241,28 @@ void WN380::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsigne
         } while (done < n && piece > 0);
     }
 
-    for (unsigned i = 0; i < n; ++i)
+    // Deep shelf, DC blocker and volume in one frame loop.
     {
-        const float d = mDeepRamp.Next();
-        const float32x2_k x = out[i];
-        const float32x2_k u = x * mDeepB0 + mDeepState;
-        mDeepState = x * mDeepB1 + u * mDeepP;
-        out[i] = x * (1.0f - d) + u * d;
+        const F2 deepB0(mDeepB0), deepB1(mDeepB1), deepP(mDeepP);
+        F2 deep(mDeepState);
+        const F2 b0(mDc.b0), b1(mDc.b1), b2(mDc.b2), a1n(mDc.a1n), a2n(mDc.a2n), two(2.0f);
+        F2 s1(mDcS1), s2(mDcS2);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 d(mDeepRamp.Next());
+            const F2 x(out[i]);
+            const F2 u = x * deepB0 + deep;
+            deep = x * deepB1 + u * deepP;
+            const F2 shelved = x * (F2(1.0f) - d) + u * d;
+            const F2 y = shelved * b0 + s1;
+            s1 = shelved * b1 + y * a1n + s2;
+            s2 = shelved * b2 + y * a2n;
+            (y * (F2(mVolumeRamp.Next()) * two)).Store(out[i]);
+        }
+        deep.Store(mDeepState);
+        s1.Store(mDcS1);
+        s2.Store(mDcS2);
     }
-
-    for (unsigned i = 0; i < n; ++i)
-    {
-        const float32x2_k x = out[i];
-        const float32x2_k y = x * mDc.b0 + mDcS1;
-        mDcS1 = x * mDc.b1 + y * mDc.a1n + mDcS2;
-        mDcS2 = x * mDc.b2 + y * mDc.a2n;
-        out[i] = y;
-    }
-
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = out[i] * (mVolumeRamp.Next() * 2.0f);
 }
 
 } // namespace plumo

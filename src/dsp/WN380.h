@@ -39,10 +39,29 @@ public:
         void Clear();
         void Process(float* values, unsigned n);
 
+        // Process in parts, so that the amplifier can run both channels'
+        // tone stacks in one frame loop: StartTone starts the ramps' block,
+        // ToneFrame runs one sample through the tone stack, and Network runs
+        // the network over the block.
+        void StartTone() noexcept;
+        float ToneFrame(float value)
+        {
+            if (mToneMoving)
+                mRamp.Tick();
+            const double x = value;
+            mTone.Step(mNodes, x, mPrevInput);
+            mPrevInput = x;
+            return static_cast<float>(kToneOutput * mNodes(1));
+        }
+        void Network(float* values, unsigned n) { mNetwork.Process(values, n); }
+
         const wn380::WN380ToneStackCoefficients& GetToneStack() const noexcept { return mTone; }
 
     private:
+        static constexpr double kToneOutput = 0.5617977528089887; // the 1.78 MOhm load's share
+
         CoefficientRamp<3> mRamp;
+        bool mToneMoving = true;
         std::array<float, 3> mTargets{ 0.175f, 0.175f, 0.175f };
         WN380LRUBlocks mNetwork;
         wn380::WN380ToneStackCoefficients::Vector mNodes;

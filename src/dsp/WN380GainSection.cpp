@@ -56,23 +56,40 @@ void WN380GainSection::Compute(float P, float B) noexcept
     k.m8 = -g2 / (Gu * (c2 + g2));
 }
 
+WN380GainSection::Run::Run(WN380GainSection& g)
+    : section(g), moving(false), twoC1(2.0f * g.mC1), twoC2(2.0f * g.mC2), s1(g.mS1), s2(g.mS2)
+{
+    g.mRamp.StartBlock({ g.mGainTarget, g.mBrightTarget });
+    moving = !g.mRamp.RestsForBlock();
+    Load_();
+}
+
+void WN380GainSection::Run::Load_() noexcept
+{
+    const Coefficients& k = section.mCoef;
+    a0 = lanes::F2(k.a0);
+    a1 = lanes::F2(k.a1);
+    a2 = lanes::F2(k.a2);
+    m1 = lanes::F2(k.m1);
+    m2 = lanes::F2(k.m2);
+    m3 = lanes::F2(k.m3);
+    m5 = lanes::F2(k.m5);
+    m4m8 = lanes::F2(k.m4 - k.m8);
+    m6m7 = lanes::F2(k.m6 - k.m7);
+}
+
+void WN380GainSection::Run::Tick_()
+{
+    section.mRamp.Tick();
+    Load_();
+}
+
 void WN380GainSection::Process(float32x2_k* io, unsigned long n)
 {
-    mRamp.StartBlock({ mGainTarget, mBrightTarget });
-    const float twoC1 = 2.0f * mC1;
-    const float twoC2 = 2.0f * mC2;
+    Run run(*this);
     for (unsigned long i = 0; i < n; ++i)
-    {
-        mRamp.Tick();
-        const Coefficients& k = mCoef;
-        const float32x2_k x = io[i];
-        const float32x2_k y = x * k.a0 + mS1 * k.a1 + mS2 * k.a2;
-        const float32x2_k w = mS1 * k.m3 + x * k.m5 + mS2 * (k.m4 - k.m8) + y * (k.m6 - k.m7);
-        mS1 = w * twoC1 - mS1;
-        const float32x2_k v = y - (y * k.m1 + mS2 * k.m2);
-        mS2 = v * twoC2 - mS2;
-        io[i] = y;
-    }
+        run.Step(lanes::F2(io[i])).Store(io[i]);
+    run.Save();
 }
 
 } // namespace plumo

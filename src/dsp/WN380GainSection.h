@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Float32x2.h"
+#include "LanePair.h"
 #include "LinearRamp.h"
 
 #include <array>
@@ -38,6 +39,39 @@ public:
     void Process(float32x2_k* io, unsigned long n);
 
     const Coefficients& GetCoefficients() const noexcept { return mCoef; }
+
+    // The section in registers for one block, a frame at a time, so that a
+    // block loop can run it beside other stages. The constructor starts the
+    // ramps' block; while they rest the coefficients stay in registers.
+    // Save puts the state back.
+    struct Run
+    {
+        explicit Run(WN380GainSection& g);
+        lanes::F2 Step(lanes::F2 x)
+        {
+            if (moving)
+                Tick_();
+            const lanes::F2 y = x * a0 + s1 * a1 + s2 * a2;
+            const lanes::F2 w = s1 * m3 + x * m5 + s2 * m4m8 + y * m6m7;
+            s1 = w * twoC1 - s1;
+            const lanes::F2 v = y - (y * m1 + s2 * m2);
+            s2 = v * twoC2 - s2;
+            return y;
+        }
+        void Save() const noexcept
+        {
+            s1.Store(section.mS1);
+            s2.Store(section.mS2);
+        }
+
+        WN380GainSection& section;
+        bool moving;
+        lanes::F2 twoC1, twoC2, a0, a1, a2, m1, m2, m3, m5, m4m8, m6m7, s1, s2;
+
+    private:
+        void Load_() noexcept;
+        void Tick_();
+    };
 
 private:
     void Compute(float gain, float bright) noexcept;

@@ -449,6 +449,23 @@ TEST(Dualvane, ThresholdAndVelocityLaws)
     EXPECT_NEAR(DualvaneSpace::upResistance(1.0f), 15.0f, 0.05f);
     EXPECT_NEAR(DualvaneSpace::downResistance(0.0f), 15.0f, 0.05f);
     EXPECT_NEAR(DualvaneSpace::downResistance(1.0f), 843.0f, 1.0f);
+
+    // The pedal's four-lane form of both laws (up in lanes 0-1, down in 2-3)
+    // gives the scalar laws' bits, envelope values beyond 0..1 included.
+    for (float v = -0.25f; v <= 1.25f; v += 0.0137f)
+    {
+        const lanes::F2 x = DualvaneSpace::resistanceExponents(lanes::fromQuad(v, -v, v, 0.5f * v));
+        alignas(16) float e[4];
+        _mm_store_ps(e, x.v);
+        for (float& p : e)
+            p = std::exp2(p);
+        alignas(16) float g[4];
+        _mm_store_ps(g, DualvaneSpace::conductancesFromPowers(lanes::F2(_mm_load_ps(e))).v);
+        EXPECT_EQ(g[0], 1.0f / DualvaneSpace::upResistance(v)) << v;
+        EXPECT_EQ(g[1], 1.0f / DualvaneSpace::upResistance(-v)) << v;
+        EXPECT_EQ(g[2], 1.0f / DualvaneSpace::downResistance(v)) << v;
+        EXPECT_EQ(g[3], 1.0f / DualvaneSpace::downResistance(0.5f * v)) << v;
+    }
 }
 
 TEST(Dualvane, ClipperStaysWithinItsLevelAndHoldsAConstantInput)

@@ -126,3 +126,32 @@ TEST(CoefficientRamp, KnobMovedAndReturnedWithinABlockCausesNothing)
         cr.Tick();
     EXPECT_EQ(calls, 0);
 }
+
+// Sections keep their coefficients in registers for a block when
+// RestsForBlock says so; that must hold exactly when the block's Ticks would
+// call nothing, on the block where a ramp arrives too.
+TEST(CoefficientRamp, RestsForBlockExactlyWhenTheBlockCallsNothing)
+{
+    for (int block : { 1, 128, 1024 })
+    {
+        CoefficientRamp<2> cr;
+        int calls = 0;
+        cr.onChange = [&](const std::array<float, 2>&) { ++calls; };
+        cr.Snap({ 0.2f, 0.6f });
+        int resting = 0, moving = 0;
+        for (int b = 0; b < 4000 / block + 40; ++b)
+        {
+            // One knob moves at block 3 and once more at block 40.
+            const float first = b < 3 ? 0.2f : (b < 40 ? 0.9f : 0.1f);
+            cr.StartBlock({ first, 0.6f });
+            const bool rests = cr.RestsForBlock();
+            calls = 0;
+            for (int i = 0; i < block; ++i)
+                cr.Tick();
+            ASSERT_EQ(rests, calls == 0) << block << " " << b;
+            ++(rests ? resting : moving);
+        }
+        EXPECT_GT(resting, 0) << block;
+        EXPECT_GT(moving, 0) << block;
+    }
+}

@@ -69,21 +69,43 @@ void Brashford::MemoryClear()
 
 void Brashford::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
 {
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mDcBlocker.Process(mInputLowPass.Process(in[i]));
-
-    mGainShape.Process(out, n);
+    using namespace BrashfordSpace;
+    using lanes::F2;
 
     if (mKick.load(std::memory_order_relaxed))
         mSoftClipper.SetDrive(5.250802f, 0.19044709f);
     else
         mSoftClipper.SetDrive(7.182667f, 0.13922405f);
-    mSoftClipper.Process(out, n);
 
-    mKickStage.Process(out, n);
-    mMaster.Process(out, n);
-    mOutputCoupling.Process(out, n);
-    mRailClipper.Process(out, n);
+    // Every stage is a recursion that waits on its own last frame; run side
+    // by side in one frame loop, with the state in registers, they overlap.
+    InputLowPass::Run lowPass(mInputLowPass);
+    const F2 dcK(mDcBlocker.k), dcNegK(mDcBlocker.negK), dcP(mDcBlocker.p);
+    F2 dc(mDcBlocker.s);
+    GainShape::Run gainShape(mGainShape);
+    SoftClipper::Run softClipper(mSoftClipper);
+    Kick::Run kick(mKickStage);
+    Master::Run master(mMaster);
+    OutputCoupling::Run coupling(mOutputCoupling);
+    RailClipper::Run rail(mRailClipper);
+
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const F2 filtered = lowPass.Step(F2(in[i]));
+        const F2 x = filtered * dcK + dc;
+        dc = x * dcP + filtered * dcNegK;
+        const F2 y = coupling.Step(master.Step(kick.Step(softClipper.Step(gainShape.Step(x)))));
+        rail.Step(y).Store(out[i]);
+    }
+
+    lowPass.Save(mInputLowPass);
+    dc.Store(mDcBlocker.s);
+    gainShape.Save();
+    softClipper.Save(mSoftClipper);
+    kick.Save();
+    master.Save();
+    coupling.Save(mOutputCoupling);
+    rail.Save(mRailClipper);
 }
 
 } // namespace plumo

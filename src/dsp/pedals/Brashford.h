@@ -23,7 +23,7 @@ namespace plumo {
 
 // Op-amp distortion: gain/shape stage, soft clipper whose drive follows the
 // Kick switch, Kick filter, Master volume, output coupling and a final clip at
-// the supply rails. Each stage runs over the whole block before the next.
+// the supply rails.
 class alignas(64) Brashford final : public StompBoxBase
 {
 public:

@@ -76,6 +76,7 @@ void Dualvane::MemoryClear()
 void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n, unsigned)
 {
     using namespace DualvaneSpace;
+    using lanes::F2;
 
     mBlendRamp.StartBlock(LoadValue(mParam + 0), kRampFactor384);
     mThresholdRamp.StartBlock(LoadValue(mParam + 1), kRampFactor384);
@@ -90,72 +91,134 @@ void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2
     float lastThreshold = mThresholdRamp.current;
     float detector = detectorGain(lastThreshold);
 
-    for (unsigned i = 0; i < n; ++i)
+    // The up and down paths run side by side: up in lanes 0-1, down in lanes
+    // 2-3. The Velocity knobs are read once per block.
+    const RcStage::Terms upLag = mUpLag.TermsFor(velocityResistance(LoadValue(mParam + 3)));
+    const RcStage::Terms downLag = mDownLag.TermsFor(velocityResistance(LoadValue(mParam + 2)));
+    const RcStage::Terms lag{ lanes::pack(upLag.r, downLag.r), lanes::pack(upLag.den, downLag.den),
+                              lanes::pack(upLag.twoC, downLag.twoC) };
+    const RcStage::Terms upPost = mUpPost.TermsFor(20000.0f);
+    const RcStage::Terms downPost = mDownPost.TermsFor(20000.0f);
+    const RcStage::Terms post{ lanes::pack(upPost.r, downPost.r), lanes::pack(upPost.den, downPost.den),
+                               lanes::pack(upPost.twoC, downPost.twoC) };
+    const FilterStage::Terms upTerms = mUpFilter.MakeTerms();
+    const FilterStage::Terms downTerms = mDownFilter.MakeTerms();
+    const FilterStage::Terms terms{ lanes::pack(upTerms.c1, downTerms.c1),
+                                    lanes::pack(upTerms.c2, downTerms.c2),
+                                    lanes::pack(upTerms.c2PlusC1, downTerms.c2PlusC1),
+                                    lanes::pack(upTerms.u, downTerms.u),
+                                    lanes::pack(upTerms.denFixed, downTerms.denFixed),
+                                    lanes::pack(upTerms.minusTwoC1, downTerms.minusTwoC1),
+                                    lanes::pack(upTerms.twoC2, downTerms.twoC2),
+                                    lanes::pack(upTerms.minusTwoC3, downTerms.minusTwoC3) };
+
+    const F2 one(1.0f), clipLevel(4.5f), minusClipLevel(-4.5f), inputScale(5e-6f);
+    const F2 envDecay(mEnvDecay), envAttack(mEnvAttack), envRelease(mEnvRelease), envSmooth(mEnvSmooth);
+    const F2 outC1(c1), outG1(g1), outC1G1(c1 + g1), outTwoC1(2.0f * c1), outG1C1(g1 * c1),
+        outMinusTwoC2(-2.0f * c2), outDenominator(outDen);
+    const F2 inK(mInDc.k), inNegK(mInDc.negK), inP(mInDc.p);
+    const F2 sideK(mSideDc.k), sideNegK(mSideDc.negK), sideP(mSideDc.p);
+    const F2 outK(mOutDc.k), outNegK(mOutDc.negK), outP(mOutDc.p);
+
+    // The whole state in registers for the block.
+    F2 inDc(mInDc.s), sideDc(mSideDc.s), outDc(mOutDc.s);
+    F2 envPeak(mEnvPeak), envLevel(mEnvLevel), envSmoothed(mEnvSmoothed);
+    F2 lagS = lanes::pack(F2(mUpLag.s), F2(mDownLag.s));
+    F2 postS = lanes::pack(F2(mUpPost.s), F2(mDownPost.s));
+    const FilterStage::State upState = mUpFilter.Load(), downState = mDownFilter.Load();
+    FilterStage::State filter{ lanes::pack(upState.m, downState.m), lanes::pack(upState.l, downState.l),
+                               lanes::pack(upState.k, downState.k) };
+    F2 outS1(mOutS1), outS2(mOutS2);
+    Clipper::State clip = mClipper.Load();
+
+    // Nothing after the lags feeds back into the envelope, so each chunk runs
+    // in three passes: the envelope and the lags, the exponentials alone,
+    // then the filters and the output.
+    constexpr unsigned kChunk = 64;
+    alignas(16) float powers[4 * kChunk];
+    float32x2_k inputs[kChunk];
+
+    for (unsigned done = 0; done < n;)
     {
-        const float32x2_k x = mInDc.Process(in[i]);
-        const float32x2_k q = mSideDc.Process(side[i]);
+        const unsigned m = std::min(kChunk, n - done);
+        const float32x2_k* chunkIn = in + done;
+        const float32x2_k* chunkSide = side + done;
+        float32x2_k* chunkOut = out + done;
 
-        const float t = mThresholdRamp.Next();
-        if (t != lastThreshold)
+        for (unsigned i = 0; i < m; ++i)
         {
-            lastThreshold = t;
-            detector = detectorGain(t);
-        }
-        const float32x2_k& source = sideChain ? q : x;
+            const F2 xi(chunkIn[i]);
+            const F2 x = xi * inK + inDc;
+            inDc = x * inP + xi * inNegK;
+            x.Store(inputs[i]);
 
-        const float rUpLag = velocityResistance(LoadValue(mParam + 3));
-        const float rDownLag = velocityResistance(LoadValue(mParam + 2));
+            const F2 qi(chunkSide[i]);
+            const F2 q = qi * sideK + sideDc;
+            sideDc = q * sideP + qi * sideNegK;
 
-        float32x2_k envelope;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float e = std::min(std::fabs(detector * source[c]), 1.0f);
-            const float p = std::max(mEnvDecay * mEnvPeak[c], e);
-            mEnvPeak[c] = p;
-            const float s = mEnvLevel[c];
-            const float coef = p <= s ? mEnvRelease : mEnvAttack;
-            mEnvLevel[c] = p + coef * (s - p);
-            mEnvSmoothed[c] = mEnvLevel[c] + mEnvSmooth * (mEnvSmoothed[c] - mEnvLevel[c]);
-            envelope[c] = mEnvSmoothed[c];
-        }
+            const float t = mThresholdRamp.Next();
+            if (t != lastThreshold)
+            {
+                lastThreshold = t;
+                detector = detectorGain(t);
+            }
+            const F2 source = sideChain ? q : x;
 
-        const float32x2_k vUp = mUpLag.Process(envelope, rUpLag);
-        const float32x2_k vDown = mDownLag.Process(envelope, rDownLag);
-        float32x2_k gUp, gDown;
-        for (int c = 0; c < 2; ++c)
-        {
-            gUp[c] = 1.0f / upResistance(vUp[c]);
-            gDown[c] = 1.0f / downResistance(vDown[c]);
-        }
+            const F2 e = lanes::min(lanes::abs(F2(detector) * source), one);
+            const F2 p = lanes::max(envDecay * envPeak, e);
+            envPeak = p;
+            const F2 s = envLevel;
+            const F2 coef = lanes::select(_mm_cmple_ps(p.v, s.v), envRelease, envAttack);
+            envLevel = p + coef * (s - p);
+            envSmoothed = envLevel + envSmooth * (envSmoothed - envLevel);
 
-        const float32x2_k xs = x * 5e-6f;
-        const float32x2_k sUp = mUpFilter.Process(xs, gUp);
-        const float32x2_k sDown = mDownFilter.Process(xs, gDown);
-        float32x2_k clippedUp, clippedDown;
-        for (int c = 0; c < 2; ++c)
-        {
-            clippedUp[c] = std::clamp(sUp[c], -4.5f, 4.5f);
-            clippedDown[c] = std::clamp(sDown[c], -4.5f, 4.5f);
-        }
-        const float32x2_k pUp = mUpPost.Process(clippedUp, 20000.0f);
-        const float32x2_k pDown = mDownPost.Process(clippedDown, 20000.0f);
-
-        const float b = mBlendRamp.Next();
-        const float32x2_k a = pUp * b + pDown * (1.0f - b);
-
-        float32x2_k r;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float s1 = mOutS1[c];
-            const float s2 = mOutS2[c];
-            const float w = a[c] + (s1 - c1 * a[c]) / (c1 + g1);
-            mOutS1[c] = 2.0f * c1 * w - s1;
-            r[c] = (g1 * s1 - g1 * c1 * a[c] - (c1 + g1) * s2) / outDen;
-            mOutS2[c] = -2.0f * c2 * r[c] - s2;
+            const F2 v = RcStage::Step(lag, lanes::pack(envSmoothed, envSmoothed), lagS);
+            _mm_store_ps(powers + 4 * i, resistanceExponents(v).v);
         }
 
-        out[i] = mClipper.Process(mOutDc.Process(r));
+        for (unsigned j = 0; j < 4 * m; ++j)
+            powers[j] = std::exp2(powers[j]);
+
+        for (unsigned i = 0; i < m; ++i)
+        {
+            const F2 g = conductancesFromPowers(F2(_mm_load_ps(powers + 4 * i)));
+            const F2 xs = F2(inputs[i]) * inputScale;
+            const F2 sf = FilterStage::Step(terms, filter, lanes::pack(xs, xs), g);
+            const F2 pf = RcStage::Step(post, lanes::clamp(sf, minusClipLevel, clipLevel), postS);
+
+            const float b = mBlendRamp.Next();
+            const F2 weighted = pf * lanes::fromQuad(b, b, 1.0f - b, 1.0f - b);
+            const F2 a = lanes::lowPair(weighted) + lanes::highPair(weighted);
+
+            const F2 s1 = outS1;
+            const F2 s2 = outS2;
+            const F2 w = a + (s1 - outC1 * a) / outC1G1;
+            outS1 = outTwoC1 * w - s1;
+            const F2 r = (outG1 * s1 - outG1C1 * a - outC1G1 * s2) / outDenominator;
+            outS2 = outMinusTwoC2 * r - s2;
+
+            const F2 y = r * outK + outDc;
+            outDc = y * outP + r * outNegK;
+            Clipper::Step(clip, y).Store(chunkOut[i]);
+        }
+        done += m;
     }
+
+    inDc.Store(mInDc.s);
+    sideDc.Store(mSideDc.s);
+    outDc.Store(mOutDc.s);
+    envPeak.Store(mEnvPeak);
+    envLevel.Store(mEnvLevel);
+    envSmoothed.Store(mEnvSmoothed);
+    lanes::lowPair(lagS).Store(mUpLag.s);
+    lanes::highPair(lagS).Store(mDownLag.s);
+    lanes::lowPair(postS).Store(mUpPost.s);
+    lanes::highPair(postS).Store(mDownPost.s);
+    mUpFilter.Save({ lanes::lowPair(filter.m), lanes::lowPair(filter.l), lanes::lowPair(filter.k) });
+    mDownFilter.Save({ lanes::highPair(filter.m), lanes::highPair(filter.l), lanes::highPair(filter.k) });
+    outS1.Store(mOutS1);
+    outS2.Store(mOutS2);
+    mClipper.Save(clip);
 }
 
 } // namespace plumo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Float32x2.h"
+#include "../LanePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,20 +35,40 @@ struct Clipper
         return 0.5 * v * v;
     }
 
+    // The state in registers: the previous input, widened, and its F.
+    struct State
+    {
+        lanes::D2 in, f;
+    };
+    State Load() const noexcept { return { lanes::D2(lanes::F2(prevIn)), lanes::D2(prevF) }; }
+    void Save(const State& st) noexcept
+    {
+        st.in.ToFloat().Store(prevIn); // exact: the widened float input
+        st.f.Store(prevF);
+    }
+
+    // One frame on both lanes, Antiderivative and the divided difference
+    // with the branches as lane selections.
+    static lanes::F2 Step(State& st, lanes::F2 y) noexcept
+    {
+        using lanes::D2;
+        const D2 level(kLevel), minusLevel(-kLevel), c(10.125);
+        const D2 yd(y);
+        const D2 f = select(_mm_cmpgt_pd(yd.v, level.v), level * yd - c,
+                            select(_mm_cmplt_pd(yd.v, minusLevel.v), minusLevel * yd - c, D2(0.5) * yd * yd));
+        const D2 d = yd - st.in;
+        const D2 v = select(_mm_cmpge_pd(abs(d).v, _mm_set1_pd(1e-6)), (f - st.f) / d, D2(0.5) * (st.in + yd));
+        st.in = yd;
+        st.f = f;
+        return min(max(v, minusLevel), level).ToFloat();
+    }
+
     float32x2_k Process(const float32x2_k& y) noexcept
     {
-        float32x2_k out;
-        for (int c = 0; c < 2; ++c)
-        {
-            const double yd = y[c];
-            const double f = Antiderivative(yd);
-            const double d = yd - static_cast<double>(prevIn[c]);
-            const double v = std::fabs(d) >= 1e-6 ? (f - prevF[c]) / d : 0.5 * (static_cast<double>(prevIn[c]) + yd);
-            out[c] = static_cast<float>(std::clamp(v, -kLevel, kLevel));
-            prevIn[c] = y[c];
-            prevF[c] = f;
-        }
-        return out;
+        State st = Load();
+        const lanes::F2 out = Step(st, lanes::F2(y));
+        Save(st);
+        return out.Frame();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Float32x2.h"
+#include "../LanePair.h"
 
 namespace plumo::DualvaneSpace {
 
@@ -26,22 +27,50 @@ struct FilterStage
 
     void Clear() noexcept { m = l = k = float32x2_k{}; }
 
+    // The rate's terms, fixed between prepare steps.
+    struct Terms
+    {
+        lanes::F2 c1, c2, c2PlusC1, u, denFixed, minusTwoC1, twoC2, minusTwoC3;
+    };
+    Terms MakeTerms() const noexcept
+    {
+        const float u = c3 + 5e-6f;
+        return { lanes::F2(c1),       lanes::F2(c2),         lanes::F2(c2 + c1),         lanes::F2(u),
+                 lanes::F2(u * c2 + (u + c2) * c1), lanes::F2(-2.0f * c1), lanes::F2(2.0f * c2),
+                 lanes::F2(-2.0f * c3) };
+    }
+
+    // The three companion states in registers.
+    struct State
+    {
+        lanes::F2 m, l, k;
+    };
+    State Load() const noexcept { return { lanes::F2(m), lanes::F2(l), lanes::F2(k) }; }
+    void Save(const State& st) noexcept
+    {
+        st.m.Store(m);
+        st.l.Store(l);
+        st.k.Store(k);
+    }
+
+    // One frame on both lanes.
+    static lanes::F2 Step(const Terms& t, State& st, lanes::F2 xs, lanes::F2 g) noexcept
+    {
+        const lanes::F2 rs = t.c2PlusC1 + g;
+        const lanes::F2 s = -((st.k + xs) * rs + (g + t.c2) * st.m + t.c1 * st.l) / (t.denFixed + t.u * g);
+        const lanes::F2 x = (st.l - st.m + t.c2 * s) / rs;
+        st.m = t.minusTwoC1 * x - st.m;
+        st.l = t.twoC2 * (x - s) - st.l;
+        st.k = t.minusTwoC3 * s - st.k;
+        return s;
+    }
+
     float32x2_k Process(const float32x2_k& xs, const float32x2_k& g) noexcept
     {
-        float32x2_k out;
-        const float u = c3 + 5e-6f;
-        for (int c = 0; c < 2; ++c)
-        {
-            const float rs = c2 + c1 + g[c];
-            const float s = -((k[c] + xs[c]) * rs + (g[c] + c2) * m[c] + c1 * l[c]) /
-                            (u * c2 + (u + c2) * c1 + u * g[c]);
-            const float x = (l[c] - m[c] + c2 * s) / rs;
-            m[c] = -2.0f * c1 * x - m[c];
-            l[c] = 2.0f * c2 * (x - s) - l[c];
-            k[c] = -2.0f * c3 * s - k[c];
-            out[c] = s;
-        }
-        return out;
+        State st = Load();
+        const lanes::F2 s = Step(MakeTerms(), st, lanes::F2(xs), lanes::F2(g));
+        Save(st);
+        return s.Frame();
     }
 };
 

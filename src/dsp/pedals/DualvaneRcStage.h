@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Float32x2.h"
+#include "../LanePair.h"
 
 namespace plumo::DualvaneSpace {
 
@@ -13,16 +14,27 @@ struct RcStage
     void Prepare(float sampleRate, float capacitance) noexcept { c = sampleRate * capacitance; }
     void Clear() noexcept { s = float32x2_k{}; }
 
+    // Terms of one resistance, fixed while it is.
+    struct Terms
+    {
+        lanes::F2 r, den, twoC;
+    };
+    Terms TermsFor(float r) const noexcept { return { lanes::F2(r), lanes::F2(c * r + 1.0f), lanes::F2(2.0f * c) }; }
+
+    // One frame on both lanes with the state in a register.
+    static lanes::F2 Step(const Terms& t, lanes::F2 u, lanes::F2& state) noexcept
+    {
+        const lanes::F2 v = (t.r * state + u) / t.den;
+        state = t.twoC * v - state;
+        return v;
+    }
+
     float32x2_k Process(const float32x2_k& u, float r) noexcept
     {
-        const float den = c * r + 1.0f;
-        float32x2_k v;
-        for (int i = 0; i < 2; ++i)
-        {
-            v[i] = (r * s[i] + u[i]) / den;
-            s[i] = 2.0f * c * v[i] - s[i];
-        }
-        return v;
+        lanes::F2 state(s);
+        const lanes::F2 v = Step(TermsFor(r), lanes::F2(u), state);
+        state.Store(s);
+        return v.Frame();
     }
 };
 

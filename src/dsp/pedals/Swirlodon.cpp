@@ -27,20 +27,38 @@ Swirlodon::Swirlodon(float* param) : StompBoxBase(param)
     MemoryClear();
 }
 
-float Swirlodon::InputStage(float x) noexcept
+namespace {
+
+[[gnu::noinline, gnu::cold]] lanes::F2 logarithmicPiece(lanes::F2 c, lanes::F2 omega) noexcept
 {
-    const float b = x > 0.0f ? 9615.385f * x + 1.0f : -(9615.385f * x + 1.0f);
-    const float c = kInputK0 - 38.461536f * std::fabs(x) + 0.007639999f * b;
-    float omega; // Wright omega of c, piecewise
-    if (c < -3.3414595f)
-        omega = 0.0f;
-    else if (c >= 8.0f)
-        omega = c - std::log(c);
-    else
-        omega = ((-0.0013142931f * c + 0.047759313f) * c + 0.36319527f) * c + 0.63131833f;
-    const float t = -0.012387436f * omega;
-    return -0.90999997f * x - 9.4639996e-5f + (x <= 0.0f ? t : -t);
+    alignas(16) float cl[4], om[4];
+    _mm_store_ps(cl, c.v);
+    _mm_store_ps(om, omega.v);
+    for (int lane = 0; lane < 2; ++lane)
+        if (cl[lane] >= 8.0f)
+            om[lane] = cl[lane] - std::log(cl[lane]);
+    return lanes::F2(_mm_load_ps(om));
 }
+
+// The input stage on both lanes: the Wright omega's polynomial piece on the
+// pair, its logarithmic piece (c >= 8, a very loud input) lane by lane.
+lanes::F2 inputStage(lanes::F2 x) noexcept
+{
+    using lanes::F2;
+    const F2 rising = F2(9615.385f) * x + F2(1.0f);
+    const F2 b = lanes::select(_mm_cmpgt_ps(x.v, _mm_setzero_ps()), rising, -rising);
+    const F2 c = F2(kInputK0) - F2(38.461536f) * lanes::abs(x) + F2(0.007639999f) * b;
+    const F2 poly = ((F2(-0.0013142931f) * c + F2(0.047759313f)) * c + F2(0.36319527f)) * c + F2(0.63131833f);
+    F2 omega = lanes::select(_mm_cmplt_ps(c.v, _mm_set1_ps(-3.3414595f)), F2(0.0f), poly);
+    if (__builtin_expect(_mm_movemask_ps(_mm_cmpge_ps(c.v, _mm_set1_ps(8.0f))) & 3, 0))
+        omega = logarithmicPiece(c, omega);
+    const F2 t = F2(-0.012387436f) * omega;
+    return F2(-0.90999997f) * x - F2(9.4639996e-5f) + lanes::select(_mm_cmple_ps(x.v, _mm_setzero_ps()), t, -t);
+}
+
+} // namespace
+
+float Swirlodon::InputStage(float x) noexcept { return inputStage(lanes::F2(x)).Lane0(); }
 
 void Swirlodon::PrepareToPlay(float fs, unsigned maxBlock)
 {
@@ -52,7 +70,6 @@ void Swirlodon::PrepareToPlay(float fs, unsigned maxBlock)
     mExpander.Prepare(fs);
     mDelay.Prepare(fs);
     mLfo.Prepare(fs);
-    mW.resize(maxBlock);
     mK.resize(maxBlock);
 }
 
@@ -82,7 +99,7 @@ void Swirlodon::SetParameter(unsigned index, float x)
 
 void Swirlodon::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
 {
-    const unsigned capacity = static_cast<unsigned>(std::min(mW.size(), mK.size()));
+    const unsigned capacity = static_cast<unsigned>(mK.size());
     if (capacity == 0)
     {
         std::fill(out, out + n, float32x2_k{});
@@ -98,20 +115,38 @@ void Swirlodon::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* 
 
 void Swirlodon::ProcessBlock_(const float32x2_k* in, float32x2_k* out, unsigned n)
 {
-    float32x2_k* W = mW.data();
-    for (unsigned i = 0; i < n; ++i)
-        W[i] = mDcBlocker.Process(in[i]);
-    for (unsigned i = 0; i < n; ++i)
-        W[i] = float32x2_k(InputStage(W[i][0]), InputStage(W[i][1]));
+    using lanes::F2;
+    // The clock first, in a pass of its own (it calls the exponential). The
+    // audio sections are recursions that each wait on their last frame;
+    // running them side by side in one frame loop lets them overlap.
+    float* clock = mK.data();
+    mLfo.Process(clock, n);
 
-    std::copy(W, W + n, out);
-    mCompressor.Process(out, n);
-    mLfo.Process(mK.data(), n);
-    mStageA.Process(out, n);
-    mDelay.Process(out, mK.data(), n);
-    mStageB.Process(out, n);
-    mExpander.Process(out, n);
-    mOutput.Process(W, out, n);
+    const F2 dcK(mDcBlocker.k), dcNegK(mDcBlocker.negK), dcP(mDcBlocker.p);
+    F2 dc(mDcBlocker.s);
+    SwirlodonSpace::Compressor::Run compressor(mCompressor);
+    SwirlodonSpace::ActiveLowPass::Run stageA(mStageA);
+    SwirlodonSpace::BbdDelay::Run delay(mDelay);
+    SwirlodonSpace::ActiveLowPass::Run stageB(mStageB);
+    SwirlodonSpace::Expander::Run expander(mExpander);
+    SwirlodonSpace::OutputSection::Run output(mOutput);
+    output.StartMix();
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const F2 xi(in[i]);
+        const F2 x = xi * dcK + dc;
+        dc = x * dcP + xi * dcNegK;
+        const F2 dry = inputStage(x);
+        const F2 wet = expander.Step(stageB.Step(delay.Step(stageA.Step(compressor.Step(dry)), clock[i])));
+        output.Couple(output.Filter(output.Mix(dry, wet))).Store(out[i]);
+    }
+    dc.Store(mDcBlocker.s);
+    compressor.Save(mCompressor);
+    stageA.Save(mStageA);
+    delay.Save(mDelay);
+    stageB.Save(mStageB);
+    expander.Save(mExpander);
+    output.Save();
 }
 
 } // namespace plumo

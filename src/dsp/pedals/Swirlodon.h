@@ -44,7 +44,6 @@ private:
 
     SwirlodonSpace::ActiveLowPass mStageA;
     SwirlodonSpace::ActiveLowPass mStageB;
-    FrameBuffer mW;
     std::vector<float> mK;
     DcBlocker mDcBlocker;
     SwirlodonSpace::Expander mExpander;

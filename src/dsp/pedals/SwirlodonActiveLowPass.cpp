@@ -50,22 +50,10 @@ void ActiveLowPass::DesignReconstruction(float F) noexcept
 
 void ActiveLowPass::Process(float32x2_k* buffer, std::size_t n) noexcept
 {
-    const float twoG1 = 2.0f * mG1, twoG2 = 2.0f * mG2, twoG3 = 2.0f * mG3;
-    float32x2_k s1 = mS1, s2 = mS2, s3 = mS3;
+    Run run(*this);
     for (std::size_t i = 0; i < n; ++i)
-    {
-        const float32x2_k x = buffer[i];
-        const float32x2_k y = x * mA[0] + s1 * mA[1] + s2 * mA[2] + s3 * mA[3];
-        const float32x2_k n1 = (y * mB[0] + x * mB[1] + s1 * mB[2] + s2 * mB[3]) * twoG1 - s1;
-        const float32x2_k n2 = (x * mC[0] + s1 * mC[1] + s2 * mC[2] + s3 * mC[3]) * twoG2 - s2;
-        s3 = y * twoG3 - s3;
-        s1 = n1;
-        s2 = n2;
-        buffer[i] = y;
-    }
-    mS1 = s1;
-    mS2 = s2;
-    mS3 = s3;
+        run.Step(lanes::F2(buffer[i])).Store(buffer[i]);
+    run.Save(*this);
 }
 
 } // namespace plumo::SwirlodonSpace

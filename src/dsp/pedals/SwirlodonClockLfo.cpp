@@ -68,44 +68,60 @@ void ClockLfo::UpdateDepthAndCentre_() noexcept
     mCentre.store(192179.48f - 2179.4873f * p + (7820.5127f + 2179.4873f * p) * e, std::memory_order_relaxed);
 }
 
-void ClockLfo::Process(float* clock, std::size_t n) noexcept
+ClockLfo::Run::Run(const ClockLfo& l) noexcept
+    : qScale(1.0f / (l.mGR + 0.0003030303f)), gR(l.mGR), iScale(0.0f), invGI(1.0f / l.mGI),
+      hS(l.mHS.load(std::memory_order_relaxed)), depth(l.mDepth.load(std::memory_order_relaxed)),
+      centre(l.mCentre.load(std::memory_order_relaxed)), u(l.mU), i(l.mI), v(l.mV), a(l.mA), b(l.mB), vi(l.mVi)
+{
+    const float R1 = l.mR1.load(std::memory_order_relaxed);
+    const float R2 = l.mR2.load(std::memory_order_relaxed);
+    iScale = R2 / ((R2 + 221000.0f) * R1 + 221000.0f * R2);
+}
+
+float ClockLfo::Run::Step() noexcept
 {
     constexpr float kInv3300 = 0.0003030303f;
-    const float qScale = 1.0f / (mGR + kInv3300);
-    const float R1 = mR1.load(std::memory_order_relaxed);
-    const float R2 = mR2.load(std::memory_order_relaxed);
-    const float iScale = R2 / ((R2 + 221000.0f) * R1 + 221000.0f * R2);
-    const float invGI = 1.0f / mGI;
-    const float hS = mHS.load(std::memory_order_relaxed);
-    const float depth = mDepth.load(std::memory_order_relaxed);
-    const float centre = mCentre.load(std::memory_order_relaxed);
+    // RC node driven by the square wave, then the integrator.
+    const float q = 2.0f * (v * kInv3300 + u) * qScale;
+    u = gR * q - u;
+    const float current = q * iScale;
+    vi = (-0.5f * current - i) * invGI;
+    i += current;
+
+    // Schmitt trigger; the new level acts from the next frame.
+    if (vi > kThreshold)
+        v = kSquare;
+    else if (!(vi > -kThreshold))
+        v = -kSquare;
+
+    // Exponential converter and the two smoothing poles.
+    const float f = std::exp2(0.88484913f * vi + 2.6987898f) * 0.03448276f - 0.03448276f;
+    const float d1 = (f - a) * hS;
+    const float y1 = a + d1;
+    const float d2 = (y1 - b) * hS;
+    const float y2 = b + d2;
+    a = y1 + d1;
+    b = y2 + d2;
+
+    return std::min(std::max(depth * y2 + centre, 10.0f), 200000.0f);
+}
+
+void ClockLfo::Run::Save(ClockLfo& l) const noexcept
+{
+    l.mU = u;
+    l.mI = i;
+    l.mV = v;
+    l.mA = a;
+    l.mB = b;
+    l.mVi = vi;
+}
+
+void ClockLfo::Process(float* clock, std::size_t n) noexcept
+{
+    Run run(*this);
     for (std::size_t k = 0; k < n; ++k)
-    {
-        // RC node driven by the square wave, then the integrator.
-        const float q = 2.0f * (mV * kInv3300 + mU) * qScale;
-        mU = mGR * q - mU;
-        const float i = q * iScale;
-        const float vi = (-0.5f * i - mI) * invGI;
-        mI += i;
-        mVi = vi;
-
-        // Schmitt trigger; the new level acts from the next frame.
-        if (vi > kThreshold)
-            mV = kSquare;
-        else if (!(vi > -kThreshold))
-            mV = -kSquare;
-
-        // Exponential converter and the two smoothing poles.
-        const float f = std::exp2(0.88484913f * vi + 2.6987898f) * 0.03448276f - 0.03448276f;
-        const float d1 = (f - mA) * hS;
-        const float y1 = mA + d1;
-        const float d2 = (y1 - mB) * hS;
-        const float y2 = mB + d2;
-        mA = y1 + d1;
-        mB = y2 + d2;
-
-        clock[k] = std::min(std::max(depth * y2 + centre, 10.0f), 200000.0f);
-    }
+        clock[k] = run.Step();
+    run.Save(*this);
 }
 
 } // namespace plumo::SwirlodonSpace

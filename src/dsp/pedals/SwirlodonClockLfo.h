@@ -23,6 +23,19 @@ public:
 
     void Process(float* clock, std::size_t n) noexcept;
 
+    // The LFO in registers for one block, a frame at a time, so that a block
+    // loop can run it beside other sections; Save puts the state back. The
+    // knob values are read once, when the run starts.
+    struct Run
+    {
+        explicit Run(const ClockLfo& l) noexcept;
+        float Step() noexcept;
+        void Save(ClockLfo& l) const noexcept;
+
+        float qScale, gR, iScale, invGI, hS, depth, centre;
+        float u, i, v, a, b, vi;
+    };
+
     float Depth() const noexcept { return mDepth.load(std::memory_order_relaxed); }
     float Centre() const noexcept { return mCentre.load(std::memory_order_relaxed); }
     // Integrator voltage of the last frame (the triangle wave).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../LanePair.h"
 #include "SwirlodonSA571.h"
 
 namespace plumo::SwirlodonSpace {
@@ -12,6 +13,37 @@ public:
     void Prepare(float sampleRate) noexcept;
     void Clear() override;
     void Process(float32x2_k* buffer, std::size_t n) override;
+
+    // The section in registers for one block (see Compressor::Run).
+    struct Run
+    {
+        explicit Run(const Expander& e) noexcept
+            : twoG(2.0f * e.mG), k(e.mK), l1(e.mL1), l2(e.mL2), h(e.mH), z1(e.mZ1), z2(e.mZ2)
+        {
+        }
+        lanes::F2 Step(lanes::F2 x) noexcept
+        {
+            using lanes::F2;
+            const F2 d1 = l1 * (x - z1);
+            const F2 e1 = z1 + d1;
+            z1 = d1 + e1;
+            const F2 l = x - e1;
+            const F2 v = k * (F2(0.0001f) * lanes::abs(l) + h);
+            h = twoG * v - h;
+            const F2 o = (F2(1.4285715f) * v + F2(4.3714285f)) * l;
+            const F2 d2 = l2 * (o - z2);
+            const F2 e2 = z2 + d2;
+            z2 = d2 + e2;
+            return o - e2;
+        }
+        void Save(Expander& e) const noexcept
+        {
+            h.Store(e.mH);
+            z1.Store(e.mZ1);
+            z2.Store(e.mZ2);
+        }
+        lanes::F2 twoG, k, l1, l2, h, z1, z2;
+    };
 
 private:
     float32x2_k mH{};

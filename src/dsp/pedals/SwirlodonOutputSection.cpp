@@ -59,48 +59,79 @@ void OutputSection::Design_(float R) noexcept
     f.r3 = 4.7e8f * g * (1.0f + 47000.0f * g) * k;
 }
 
+OutputSection::Run::Run(OutputSection& o) noexcept
+    : section(o), u0(o.Filt1.u0), u1(o.Filt1.u1), u2(o.Filt1.u2), twoG(2.0f * o.Filt1.g), sD(o.Filt1.sD),
+      sW(o.Filt1.sW), p0(o.mP[0]), p1(o.mP[1]), p2(o.mP[2]), p3(o.mP[3]), p4(o.mP[4]), p5(o.mP[5]),
+      minusTwoGO1(-2.0f * o.mGO1), twoGO2(2.0f * o.mGO2), t1(o.mT1), t2(o.mT2), cp0(o.mCp0), cp1(o.mCp1),
+      twoK(2.0f * o.mGK), k(o.mK)
+{
+    LoadMixer_();
+}
+
+void OutputSection::Run::LoadMixer_() noexcept
+{
+    const Mixer& f = section.Filt1;
+    q0 = lanes::F2(f.q0);
+    q1 = lanes::F2(f.q1);
+    r0 = lanes::F2(f.r0);
+    r1 = lanes::F2(f.r1);
+    r2 = lanes::F2(f.r2);
+    r3 = lanes::F2(f.r3);
+}
+
+void OutputSection::Run::TickMixer_()
+{
+    section.Filt1.ramp.Tick();
+    LoadMixer_();
+}
+
+void OutputSection::Run::StartMix()
+{
+    section.Filt1.ramp.StartBlock({ section.RatioTarget() });
+    moving = !section.Filt1.ramp.RestsForBlock();
+}
+
+void OutputSection::Run::Save() const noexcept
+{
+    sD.Store(section.Filt1.sD);
+    sW.Store(section.Filt1.sW);
+    t1.Store(section.mT1);
+    t2.Store(section.mT2);
+    k.Store(section.mK);
+}
+
 void OutputSection::Mix(const float32x2_k* dry, float32x2_k* out, std::size_t n)
 {
-    Mixer& f = Filt1;
-    f.ramp.StartBlock({ RatioTarget() });
-    const float twoG = 2.0f * f.g;
+    Run run(*this);
+    run.StartMix();
     for (std::size_t i = 0; i < n; ++i)
-    {
-        f.ramp.Tick();
-        const float32x2_k Dr = dry[i];
-        const float32x2_k Wt = out[i];
-        const float32x2_k yA = Dr * f.q0 + f.sD * f.q1 + f.sW * f.r2 + Wt * f.r3;
-        const float32x2_k yB = Wt * f.r0 + f.sW * f.r1 + f.sD * f.r2 + Dr * f.r3;
-        f.sD = (Dr - (Dr * f.u0 + yA * f.u1 + f.sD * f.u2)) * twoG - f.sD;
-        f.sW = (Wt - (Wt * f.u0 + yB * f.u1 + f.sW * f.u2)) * twoG - f.sW;
-        out[i] = yA + yB;
-    }
+        run.Mix(lanes::F2(dry[i]), lanes::F2(out[i])).Store(out[i]);
+    run.Save();
 }
 
 void OutputSection::Filter(float32x2_k* buffer, std::size_t n) noexcept
 {
-    const float two1 = -2.0f * mGO1, two2 = 2.0f * mGO2;
+    Run run(*this);
     for (std::size_t i = 0; i < n; ++i)
-    {
-        const float32x2_k x = buffer[i];
-        const float32x2_k y = mT2 * mP[2] + mT1 * mP[1] + x * mP[0];
-        const float32x2_k t1 = y * two1 - mT1;
-        mT2 = (mT2 * mP[5] + mT1 * mP[4] + x * mP[3]) * two2 - mT2;
-        mT1 = t1;
-        buffer[i] = y;
-    }
+        run.Filter(lanes::F2(buffer[i])).Store(buffer[i]);
+    run.Save();
 }
 
 void OutputSection::Couple(float32x2_k* buffer, std::size_t n) noexcept
 {
-    const float twoK = 2.0f * mGK;
+    Run run(*this);
     for (std::size_t i = 0; i < n; ++i)
-    {
-        const float32x2_k x = buffer[i];
-        const float32x2_k y = mK * mCp1 + x * mCp0;
-        mK = (x - y) * twoK - mK;
-        buffer[i] = y;
-    }
+        run.Couple(lanes::F2(buffer[i])).Store(buffer[i]);
+    run.Save();
+}
+
+void OutputSection::Process(const float32x2_k* dry, float32x2_k* out, std::size_t n)
+{
+    Run run(*this);
+    run.StartMix();
+    for (std::size_t i = 0; i < n; ++i)
+        run.Couple(run.Filter(run.Mix(lanes::F2(dry[i]), lanes::F2(out[i])))).Store(out[i]);
+    run.Save();
 }
 
 } // namespace plumo::SwirlodonSpace

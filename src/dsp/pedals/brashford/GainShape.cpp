@@ -40,20 +40,35 @@ void GainShape::UpdateCoefficients_(float rg, float rs) noexcept
     d2 = p / q;
 }
 
+GainShape::Run::Run(GainShape& g)
+    : stage(g), moving(false), minusTwoG1(-2.0f * g.g1), twoG2(2.0f * g.g2), s1(g.s1), s2(g.s2)
+{
+    g.mRamp.StartBlock({ g.mRg.load(std::memory_order_relaxed), g.mRs.load(std::memory_order_relaxed) });
+    moving = !g.mRamp.RestsForBlock();
+    Load_();
+}
+
+void GainShape::Run::Load_() noexcept
+{
+    cx = lanes::F2(stage.cx);
+    c1 = lanes::F2(stage.c1);
+    c2 = lanes::F2(stage.c2);
+    dy = lanes::F2(stage.dy);
+    d2 = lanes::F2(stage.d2);
+}
+
+void GainShape::Run::Tick_()
+{
+    stage.mRamp.Tick();
+    Load_();
+}
+
 void GainShape::Process(float32x2_k* io, unsigned n)
 {
-    mRamp.StartBlock({ mRg.load(std::memory_order_relaxed), mRs.load(std::memory_order_relaxed) });
-    const float32x2_k lo(-4.5f), hi(4.5f);
+    Run run(*this);
     for (unsigned i = 0; i < n; ++i)
-    {
-        mRamp.Tick();
-        const float32x2_k x = io[i];
-        const float32x2_k y = x * cx + s1 * c1 + s2 * c2;
-        const float32x2_k yc = min(max(y, lo), hi);
-        s1 = yc * (-2.0f * g1) - s1;
-        s2 = (y * dy + s2 * d2) * (2.0f * g2) - s2;
-        io[i] = yc;
-    }
+        run.Step(lanes::F2(io[i])).Store(io[i]);
+    run.Save();
 }
 
 } // namespace plumo::BrashfordSpace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Float32x2.h"
+#include "../../LanePair.h"
 #include "../../LinearRamp.h"
 
 #include <atomic>
@@ -26,6 +27,38 @@ public:
 
     // Starts the ramps' block, then filters n frames in place.
     void Process(float32x2_k* io, unsigned n);
+
+    // The stage in registers for one block, a frame at a time, so that a
+    // block loop can run it beside other sections. The constructor starts
+    // the ramps' block; while they rest the coefficients stay in registers.
+    // Save puts the state back.
+    struct Run
+    {
+        explicit Run(GainShape& g);
+        lanes::F2 Step(lanes::F2 x)
+        {
+            if (moving)
+                Tick_();
+            const lanes::F2 y = x * cx + s1 * c1 + s2 * c2;
+            const lanes::F2 yc = lanes::min(lanes::max(y, lanes::F2(-4.5f)), lanes::F2(4.5f));
+            s1 = yc * minusTwoG1 - s1;
+            s2 = (y * dy + s2 * d2) * twoG2 - s2;
+            return yc;
+        }
+        void Save() const noexcept
+        {
+            s1.Store(stage.s1);
+            s2.Store(stage.s2);
+        }
+
+        GainShape& stage;
+        bool moving;
+        lanes::F2 minusTwoG1, twoG2, cx, c1, c2, dy, d2, s1, s2;
+
+    private:
+        void Load_() noexcept;
+        void Tick_();
+    };
 
 private:
     void UpdateCoefficients_(float rg, float rs) noexcept;

@@ -40,18 +40,40 @@ void Kick::UpdateCoefficients_(float k) noexcept
     a9 = -rk * nn / w;
 }
 
+Kick::Run::Run(Kick& k)
+    : stage(k), moving(false), twoGA(2.0f * k.gA), twoGB(2.0f * k.gB), s1(k.s1), s2(k.s2)
+{
+    k.mRamp.StartBlock({ k.mTarget.load(std::memory_order_relaxed) });
+    moving = !k.mRamp.RestsForBlock();
+    Load_();
+}
+
+void Kick::Run::Load_() noexcept
+{
+    a1 = lanes::F2(stage.a1);
+    a2 = lanes::F2(stage.a2);
+    a3 = lanes::F2(stage.a3);
+    a4 = lanes::F2(stage.a4);
+    a5 = lanes::F2(stage.a5);
+    a6 = lanes::F2(stage.a6);
+    a7 = lanes::F2(stage.a7);
+    a8 = lanes::F2(stage.a8);
+    a9 = lanes::F2(stage.a9);
+    outGain = lanes::F2(stage.mOutGain);
+}
+
+void Kick::Run::Tick_()
+{
+    stage.mRamp.Tick();
+    Load_();
+}
+
 void Kick::Process(float32x2_k* io, unsigned n)
 {
-    mRamp.StartBlock({ mTarget.load(std::memory_order_relaxed) });
+    Run run(*this);
     for (unsigned i = 0; i < n; ++i)
-    {
-        mRamp.Tick();
-        const float32x2_k x = io[i];
-        const float32x2_k y = x * a1 + s1 * a2 + s2 * a3;
-        s1 = (x * a5 - y + s1 * a6 + y * a4) * (2.0f * gA) - s1;
-        s2 = (y - (s2 * a9 + x * a7 + y * a8)) * (2.0f * gB) - s2;
-        io[i] = y * mOutGain;
-    }
+        run.Step(lanes::F2(io[i])).Store(io[i]);
+    run.Save();
 }
 
 } // namespace plumo::BrashfordSpace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Float32x2.h"
+#include "../../LanePair.h"
 #include "../../LinearRamp.h"
 
 #include <atomic>
@@ -22,6 +23,34 @@ public:
     void Clear() noexcept;
     void Snap();
     void Process(float32x2_k* io, unsigned n);
+
+    // The stage in registers for one block (see GainShape::Run).
+    struct Run
+    {
+        explicit Run(Kick& k);
+        lanes::F2 Step(lanes::F2 x)
+        {
+            if (moving)
+                Tick_();
+            const lanes::F2 y = x * a1 + s1 * a2 + s2 * a3;
+            s1 = (x * a5 - y + s1 * a6 + y * a4) * twoGA - s1;
+            s2 = (y - (s2 * a9 + x * a7 + y * a8)) * twoGB - s2;
+            return y * outGain;
+        }
+        void Save() const noexcept
+        {
+            s1.Store(stage.s1);
+            s2.Store(stage.s2);
+        }
+
+        Kick& stage;
+        bool moving;
+        lanes::F2 twoGA, twoGB, a1, a2, a3, a4, a5, a6, a7, a8, a9, outGain, s1, s2;
+
+    private:
+        void Load_() noexcept;
+        void Tick_();
+    };
 
     float OutputGain() const noexcept { return mOutGain; }
 

@@ -20,16 +20,25 @@ void Master::UpdateCoefficients_(float m) noexcept
     m1 = -rm * sum / den;
 }
 
+Master::Run::Run(Master& m) : stage(m), moving(false), minusTwoGM(-2.0f * m.gM), m0(m.m0), m1(m.m1), s(m.s)
+{
+    m.mRamp.StartBlock({ m.mTarget.load(std::memory_order_relaxed) });
+    moving = !m.mRamp.RestsForBlock();
+}
+
+void Master::Run::Tick_()
+{
+    stage.mRamp.Tick();
+    m0 = lanes::F2(stage.m0);
+    m1 = lanes::F2(stage.m1);
+}
+
 void Master::Process(float32x2_k* io, unsigned n)
 {
-    mRamp.StartBlock({ mTarget.load(std::memory_order_relaxed) });
+    Run run(*this);
     for (unsigned i = 0; i < n; ++i)
-    {
-        mRamp.Tick();
-        const float32x2_k y = io[i] * m0 + s * m1;
-        s = y * (-2.0f * gM) - s;
-        io[i] = y;
-    }
+        run.Step(lanes::F2(io[i])).Store(io[i]);
+    run.Save();
 }
 
 } // namespace plumo::BrashfordSpace

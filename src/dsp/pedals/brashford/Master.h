@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Float32x2.h"
+#include "../../LanePair.h"
 #include "../../LinearRamp.h"
 
 #include <atomic>
@@ -22,6 +23,28 @@ public:
     void Clear() noexcept { s = float32x2_k{}; }
     void Snap();
     void Process(float32x2_k* io, unsigned n);
+
+    // The stage in registers for one block (see GainShape::Run).
+    struct Run
+    {
+        explicit Run(Master& m);
+        lanes::F2 Step(lanes::F2 x)
+        {
+            if (moving)
+                Tick_();
+            const lanes::F2 y = x * m0 + s * m1;
+            s = y * minusTwoGM - s;
+            return y;
+        }
+        void Save() const noexcept { s.Store(stage.s); }
+
+        Master& stage;
+        bool moving;
+        lanes::F2 minusTwoGM, m0, m1, s;
+
+    private:
+        void Tick_();
+    };
 
 private:
     void UpdateCoefficients_(float m) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Float32x2.h"
+#include "../../LanePair.h"
 
 namespace plumo::BrashfordSpace {
 
@@ -21,15 +22,31 @@ public:
     }
     void Clear() noexcept { s = float32x2_k{}; }
 
+    // The stage in registers for one block, a frame at a time, so that a
+    // block loop can run it beside other sections; Save puts the state back.
+    struct Run
+    {
+        explicit Run(const OutputCoupling& c) noexcept
+            : twoGO(2.0f * c.gO), o0(c.o0), o1(c.o1), o2(c.o2), o3(c.o3), o4(c.o4), s(c.s)
+        {
+        }
+        lanes::F2 Step(lanes::F2 x) noexcept
+        {
+            const lanes::F2 y = s * o1 + x * o0;
+            s = (x - (y * o3 + s * o4 + x * o2)) * twoGO - s;
+            return y;
+        }
+        void Save(OutputCoupling& c) const noexcept { s.Store(c.s); }
+
+        lanes::F2 twoGO, o0, o1, o2, o3, o4, s;
+    };
+
     void Process(float32x2_k* io, unsigned n) noexcept
     {
+        Run run(*this);
         for (unsigned i = 0; i < n; ++i)
-        {
-            const float32x2_k x = io[i];
-            const float32x2_k y = s * o1 + x * o0;
-            s = (x - (y * o3 + s * o4 + x * o2)) * (2.0f * gO) - s;
-            io[i] = y;
-        }
+            run.Step(lanes::F2(io[i])).Store(io[i]);
+        run.Save(*this);
     }
 
 private:

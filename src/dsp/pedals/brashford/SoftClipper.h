@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../Float32x2.h"
+#include "../../LanePair.h"
 
 #include <cmath>
 
@@ -24,21 +25,35 @@ public:
         fp = float32x2_k{};
     }
 
+    // The clipper in registers for one block, a frame at a time, so that a
+    // block loop can run it beside other sections; Save puts the state back.
+    struct Run
+    {
+        explicit Run(const SoftClipper& c) noexcept : d(c.d), e(c.e), zp(c.zp), fp(c.fp) {}
+        lanes::F2 Step(lanes::F2 x) noexcept
+        {
+            const lanes::F2 z = x * d;
+            const lanes::F2 f(_mm_sqrt_ps((lanes::F2(1.0f) + z * z).v));
+            const lanes::F2 y = e * (z + zp) / (f + fp);
+            fp = f;
+            zp = z;
+            return y;
+        }
+        void Save(SoftClipper& c) const noexcept
+        {
+            zp.Store(c.zp);
+            fp.Store(c.fp);
+        }
+
+        lanes::F2 d, e, zp, fp;
+    };
+
     void Process(float32x2_k* io, unsigned n) noexcept
     {
+        Run run(*this);
         for (unsigned i = 0; i < n; ++i)
-        {
-            const float32x2_k z = io[i] * d;
-            float32x2_k y;
-            for (int c = 0; c < 2; ++c)
-            {
-                const float f = std::sqrt(1.0f + z[c] * z[c]);
-                y[c] = e * (z[c] + zp[c]) / (f + fp[c]);
-                fp[c] = f;
-            }
-            zp = z;
-            io[i] = y;
-        }
+            run.Step(lanes::F2(io[i])).Store(io[i]);
+        run.Save(*this);
     }
 
 private:
