@@ -10,6 +10,7 @@ namespace plumo {
 GrindelLRUBlocks::GrindelLRUBlocks() noexcept : GrindelLRUBlocks(GrindelModel::kTables) {}
 
 GrindelLRUBlocks::GrindelLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(&GrindelLRUBlocks::RunV4, &GrindelLRUBlocks::RunV3, &GrindelLRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);
@@ -35,7 +36,7 @@ void GrindelLRUBlocks::UpdateParameters(float s) noexcept
 float GrindelLRUBlocks::Process(float x) noexcept
 {
     float y;
-    Run(&x, &mConditioning, &y, 1);
+    (this->*mRun)(&x, &mConditioning, &y, 1);
     return y;
 }
 
@@ -44,7 +45,7 @@ void GrindelLRUBlocks::Process(const float* x, const float* conditioning, float*
     for (int done = 0; done < n; done += T)
     {
         const int frames = std::min(T, n - done);
-        Run(x + done, conditioning + done, y + done, frames);
+        (this->*mRun)(x + done, conditioning + done, y + done, frames);
     }
     if (n > 0)
         mConditioning = conditioning[n - 1];
@@ -70,10 +71,9 @@ __attribute__((always_inline)) inline void Residual(const Padded& p, float s, co
 
 } // namespace
 
-// Built for the widest vectors the processor offers; every variant gives the
-// same bits (see LruMath.h).
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-void GrindelLRUBlocks::Run(const float* x, const float* conditioning, float* y, int n) noexcept
+// Built for each instruction set below; every variant gives the same bits
+// (see LruMath.h).
+LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* conditioning, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
     lru::InputFeatures<F>(w.w_in, x, mU, n);
@@ -127,5 +127,7 @@ void GrindelLRUBlocks::Run(const float* x, const float* conditioning, float* y, 
     }
     lru::Readout<F>(w.w_out, 1.0f, mU, y, n);
 }
+
+LRU_ISA_VARIANTS(GrindelLRUBlocks, (const float* x, const float* conditioning, float* y, int n), (x, conditioning, y, n))
 
 } // namespace plumo

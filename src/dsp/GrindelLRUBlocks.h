@@ -42,9 +42,14 @@ private:
     static constexpr int L = lru::kLanes;
     static constexpr int T = lru::kRun;
 
-    void Run(const float* x, const float* conditioning, float* y, int n) noexcept;
+    void RunBody(const float* x, const float* conditioning, float* y, int n) noexcept;
+    void RunV4(const float* x, const float* conditioning, float* y, int n) noexcept;
+    void RunV3(const float* x, const float* conditioning, float* y, int n) noexcept;
+    void RunBaseline(const float* x, const float* conditioning, float* y, int n) noexcept;
+    using RunFn = void (GrindelLRUBlocks::*)(const float* x, const float* conditioning, float* y, int n) noexcept;
 
     const LruNetworkTables* mWeights;
+    RunFn mRun; // RunBody for the widest instruction set
     lru::PaddedBlock<N, 1> mPadded[kBlocks];
     float mConditioning = 0.0f; // the value of the last UpdateParameters
     alignas(64) float mState[kBlocks][N];

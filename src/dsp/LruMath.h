@@ -17,11 +17,53 @@
 // Every element is computed with the same fused multiply-adds in the same
 // order whatever the instruction set, the run length or the frame's place in
 // the run, so the code gives the same bits on every processor and for every
-// block size. The functions are forced inline so that each network's entry
-// point, built once per instruction set, holds one copy of them.
+// block size. The functions are forced inline so that each network's run,
+// built once per instruction set (LRU_ISA_VARIANTS), holds one copy of them.
 #define LRU_INLINE __attribute__((always_inline)) inline
 
 namespace plumo::lru {
+
+// The instruction sets a network's run is built for, the widest the processor
+// has being chosen when the network is constructed. (A plain choice rather
+// than the compiler's resolver functions, which the sanitizers cannot run.)
+enum class Isa
+{
+    Baseline,
+    V3, // AVX2 and FMA
+    V4  // AVX-512
+};
+
+inline Isa WidestIsa() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4"))
+        return Isa::V4;
+    if (__builtin_cpu_supports("x86-64-v3"))
+        return Isa::V3;
+    return Isa::Baseline;
+}
+
+template <typename Fn>
+Fn PickForIsa(Fn v4, Fn v3, Fn baseline) noexcept
+{
+    switch (WidestIsa())
+    {
+    case Isa::V4:
+        return v4;
+    case Isa::V3:
+        return v3;
+    default:
+        return baseline;
+    }
+}
+
+// Defines Class::RunV4, RunV3 and RunBaseline, each the inline Class::RunBody
+// built for its instruction set. Params is the parenthesised parameter list,
+// Args the matching argument list.
+#define LRU_ISA_VARIANTS(Class, Params, Args)                                                        \
+    __attribute__((target("arch=x86-64-v4"))) void Class::RunV4 Params noexcept { RunBody Args; } \
+    __attribute__((target("arch=x86-64-v3"))) void Class::RunV3 Params noexcept { RunBody Args; } \
+    void Class::RunBaseline Params noexcept { RunBody Args; }
 
 constexpr int kLanes = 16; // padded feature stride
 constexpr int kRun = 64;   // frames per pass over the blocks

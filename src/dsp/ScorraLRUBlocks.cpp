@@ -10,6 +10,7 @@ namespace plumo {
 ScorraLRUBlocks::ScorraLRUBlocks() noexcept : ScorraLRUBlocks(ScorraSaturationModel::kTables) {}
 
 ScorraLRUBlocks::ScorraLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(&ScorraLRUBlocks::RunV4, &ScorraLRUBlocks::RunV3, &ScorraLRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);
@@ -26,7 +27,7 @@ void ScorraLRUBlocks::Clear() noexcept
 float ScorraLRUBlocks::Process(float x, float saturation) noexcept
 {
     float y;
-    Run(&x, &saturation, &y, 1);
+    (this->*mRun)(&x, &saturation, &y, 1);
     return y;
 }
 
@@ -35,14 +36,13 @@ void ScorraLRUBlocks::Process(const float* x, const float* saturation, float* y,
     for (int done = 0; done < n; done += T)
     {
         const int frames = std::min(T, n - done);
-        Run(x + done, saturation + done, y + done, frames);
+        (this->*mRun)(x + done, saturation + done, y + done, frames);
     }
 }
 
-// Built for the widest vectors the processor offers; every variant gives the
-// same bits (see LruMath.h).
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-void ScorraLRUBlocks::Run(const float* x, const float* saturation, float* y, int n) noexcept
+// Built for each instruction set below; every variant gives the same bits
+// (see LruMath.h).
+LRU_INLINE void ScorraLRUBlocks::RunBody(const float* x, const float* saturation, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
     for (int t = 0; t < n; ++t)
@@ -80,5 +80,7 @@ void ScorraLRUBlocks::Run(const float* x, const float* saturation, float* y, int
     }
     lru::Readout<F>(w.w_out, kOutputScale, mU, y, n);
 }
+
+LRU_ISA_VARIANTS(ScorraLRUBlocks, (const float* x, const float* saturation, float* y, int n), (x, saturation, y, n))
 
 } // namespace plumo

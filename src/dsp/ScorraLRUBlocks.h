@@ -36,9 +36,14 @@ private:
     static constexpr int L = lru::kLanes;
     static constexpr int T = lru::kRun;
 
-    void Run(const float* x, const float* saturation, float* y, int n) noexcept;
+    void RunBody(const float* x, const float* saturation, float* y, int n) noexcept;
+    void RunV4(const float* x, const float* saturation, float* y, int n) noexcept;
+    void RunV3(const float* x, const float* saturation, float* y, int n) noexcept;
+    void RunBaseline(const float* x, const float* saturation, float* y, int n) noexcept;
+    using RunFn = void (ScorraLRUBlocks::*)(const float* x, const float* saturation, float* y, int n) noexcept;
 
     const LruNetworkTables* mWeights;
+    RunFn mRun; // RunBody for the widest instruction set
     lru::PaddedBlock<N, 1> mPadded[kBlocks];
     alignas(64) float mState[kBlocks][N];
 

@@ -10,6 +10,7 @@ namespace plumo {
 WN380LRUBlocks::WN380LRUBlocks() noexcept : WN380LRUBlocks(WN380Model::kTables) {}
 
 WN380LRUBlocks::WN380LRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(&WN380LRUBlocks::RunV4, &WN380LRUBlocks::RunV3, &WN380LRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 2>(weights.blocks[k], { weights.blocks[k].mlp_0, weights.blocks[k].mlp_1 }, mPadded[k]);
@@ -25,7 +26,7 @@ void WN380LRUBlocks::Clear() noexcept
 
 float WN380LRUBlocks::Process(float x) noexcept
 {
-    Run(&x, &x, 1);
+    (this->*mRun)(&x, &x, 1);
     return x;
 }
 
@@ -34,14 +35,13 @@ void WN380LRUBlocks::Process(float* values, unsigned n) noexcept
     for (unsigned done = 0; done < n; done += T)
     {
         const int frames = static_cast<int>(std::min<unsigned>(T, n - done));
-        Run(values + done, values + done, frames);
+        (this->*mRun)(values + done, values + done, frames);
     }
 }
 
-// Built for the widest vectors the processor offers; every variant gives the
-// same bits (see LruMath.h).
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-void WN380LRUBlocks::Run(const float* x, float* y, int n) noexcept
+// Built for each instruction set below; every variant gives the same bits
+// (see LruMath.h).
+LRU_INLINE void WN380LRUBlocks::RunBody(const float* x, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
     lru::InputFeatures<F>(w.w_in, x, mU, n);
@@ -65,5 +65,7 @@ void WN380LRUBlocks::Run(const float* x, float* y, int n) noexcept
     }
     lru::Readout<F>(w.w_out, 1.0f, mU, y, n);
 }
+
+LRU_ISA_VARIANTS(WN380LRUBlocks, (const float* x, float* y, int n), (x, y, n))
 
 } // namespace plumo

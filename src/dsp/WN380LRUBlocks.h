@@ -33,9 +33,14 @@ private:
     static constexpr int L = lru::kLanes;
     static constexpr int T = lru::kRun;
 
-    void Run(const float* x, float* y, int n) noexcept;
+    void RunBody(const float* x, float* y, int n) noexcept;
+    void RunV4(const float* x, float* y, int n) noexcept;
+    void RunV3(const float* x, float* y, int n) noexcept;
+    void RunBaseline(const float* x, float* y, int n) noexcept;
+    using RunFn = void (WN380LRUBlocks::*)(const float* x, float* y, int n) noexcept;
 
     const LruNetworkTables* mWeights;
+    RunFn mRun; // RunBody for the widest instruction set
     lru::PaddedBlock<N, 2> mPadded[kBlocks];
     alignas(64) float mState[kBlocks][N];
 
