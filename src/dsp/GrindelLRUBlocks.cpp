@@ -9,8 +9,8 @@ namespace plumo {
 
 GrindelLRUBlocks::GrindelLRUBlocks() noexcept : GrindelLRUBlocks(GrindelModel::kTables) {}
 
-GrindelLRUBlocks::GrindelLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
-    , mRun(lru::PickForIsa(&GrindelLRUBlocks::RunV4, &GrindelLRUBlocks::RunV3, &GrindelLRUBlocks::RunBaseline))
+GrindelLRUBlocks::GrindelLRUBlocks(const LruNetworkTables& weights, lru::Isa isa) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(isa, &GrindelLRUBlocks::RunV4, &GrindelLRUBlocks::RunV3, &GrindelLRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);

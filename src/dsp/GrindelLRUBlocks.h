@@ -17,7 +17,9 @@ public:
     static constexpr int kBlocks = LruNetworkTables::kBlocks;
 
     GrindelLRUBlocks() noexcept; // the trained weight set GrindelModel
-    explicit GrindelLRUBlocks(const LruNetworkTables& weights) noexcept;
+    // isa: the instruction set to run on (the widest the processor has
+    // unless a test asks for a narrower one; every one gives the same bits).
+    explicit GrindelLRUBlocks(const LruNetworkTables& weights, lru::Isa isa = lru::WidestIsa()) noexcept;
 
     // Zeroes the block states, the previous pre-activations and roots and the
     // previous block inputs. The conditioning vectors keep their values.

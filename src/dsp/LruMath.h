@@ -44,9 +44,9 @@ inline Isa WidestIsa() noexcept
 }
 
 template <typename Fn>
-Fn PickForIsa(Fn v4, Fn v3, Fn baseline) noexcept
+Fn PickForIsa(Isa isa, Fn v4, Fn v3, Fn baseline) noexcept
 {
-    switch (WidestIsa())
+    switch (isa)
     {
     case Isa::V4:
         return v4;

@@ -9,8 +9,8 @@ namespace plumo {
 
 ScorraLRUBlocks::ScorraLRUBlocks() noexcept : ScorraLRUBlocks(ScorraSaturationModel::kTables) {}
 
-ScorraLRUBlocks::ScorraLRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
-    , mRun(lru::PickForIsa(&ScorraLRUBlocks::RunV4, &ScorraLRUBlocks::RunV3, &ScorraLRUBlocks::RunBaseline))
+ScorraLRUBlocks::ScorraLRUBlocks(const LruNetworkTables& weights, lru::Isa isa) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(isa, &ScorraLRUBlocks::RunV4, &ScorraLRUBlocks::RunV3, &ScorraLRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 1>(weights.blocks[k], { weights.blocks[k].tanh_to_output }, mPadded[k]);

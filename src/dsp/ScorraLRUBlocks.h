@@ -18,7 +18,9 @@ public:
     static constexpr float kOutputScale = 0.060663737f;
 
     ScorraLRUBlocks() noexcept; // the trained weight set ScorraSaturationModel
-    explicit ScorraLRUBlocks(const LruNetworkTables& weights) noexcept;
+    // isa: the instruction set to run on (the widest the processor has
+    // unless a test asks for a narrower one; every one gives the same bits).
+    explicit ScorraLRUBlocks(const LruNetworkTables& weights, lru::Isa isa = lru::WidestIsa()) noexcept;
 
     // Zeroes the block states.
     void Clear() noexcept;

@@ -9,8 +9,8 @@ namespace plumo {
 
 WN380LRUBlocks::WN380LRUBlocks() noexcept : WN380LRUBlocks(WN380Model::kTables) {}
 
-WN380LRUBlocks::WN380LRUBlocks(const LruNetworkTables& weights) noexcept : mWeights(&weights)
-    , mRun(lru::PickForIsa(&WN380LRUBlocks::RunV4, &WN380LRUBlocks::RunV3, &WN380LRUBlocks::RunBaseline))
+WN380LRUBlocks::WN380LRUBlocks(const LruNetworkTables& weights, lru::Isa isa) noexcept : mWeights(&weights)
+    , mRun(lru::PickForIsa(isa, &WN380LRUBlocks::RunV4, &WN380LRUBlocks::RunV3, &WN380LRUBlocks::RunBaseline))
 {
     for (int k = 0; k < kBlocks; ++k)
         lru::PadBlock<F, N, 2>(weights.blocks[k], { weights.blocks[k].mlp_0, weights.blocks[k].mlp_1 }, mPadded[k]);

@@ -16,7 +16,9 @@ public:
     static constexpr int kBlocks = LruNetworkTables::kBlocks;
 
     WN380LRUBlocks() noexcept; // the trained weight set WN380Model
-    explicit WN380LRUBlocks(const LruNetworkTables& weights) noexcept;
+    // isa: the instruction set to run on (the widest the processor has
+    // unless a test asks for a narrower one; every one gives the same bits).
+    explicit WN380LRUBlocks(const LruNetworkTables& weights, lru::Isa isa = lru::WidestIsa()) noexcept;
 
     // Zeroes the block states.
     void Clear() noexcept;

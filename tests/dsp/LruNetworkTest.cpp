@@ -284,6 +284,35 @@ TEST(LruNetwork, BlockCallsEqualFrameByFrame)
     }
 }
 
+// Every instruction set the processor has gives the same bits as the
+// baseline build, so a rig sounds the same on every machine.
+TEST(LruNetwork, InstructionSetsGiveTheSameBits)
+{
+    test::ScopedNoDenormals noDenormals;
+    const std::vector<float> in = noise(200, 0.3f, 5);
+    const std::vector<float> knob(in.size(), 0.6f);
+    auto render = [&](lru::Isa isa) {
+        ScorraLRUBlocks s(ScorraSaturationModel::kTables, isa);
+        GrindelLRUBlocks g(GrindelModel::kTables, isa);
+        WN380LRUBlocks w(WN380Model::kTables, isa);
+        std::vector<float> out(3 * in.size());
+        s.Process(in.data(), knob.data(), out.data(), int(in.size()));
+        g.Process(in.data(), knob.data(), out.data() + in.size(), int(in.size()));
+        std::copy(in.begin(), in.end(), out.begin() + 2 * std::ptrdiff_t(in.size()));
+        w.Process(out.data() + 2 * in.size(), unsigned(in.size()));
+        return out;
+    };
+    const std::vector<float> baseline = render(lru::Isa::Baseline);
+    for (lru::Isa isa : { lru::Isa::V3, lru::Isa::V4 })
+    {
+        if (int(isa) > int(lru::WidestIsa()))
+            continue;
+        const std::vector<float> out = render(isa);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], baseline[i]) << "instruction set " << int(isa) << ", sample " << i;
+    }
+}
+
 // Properties of the committed weight sets: decays in (0, 1), the fuzz's in
 // [0.0186, 0.9982], and the entries the model descriptions fix.
 TEST(LruNetwork, WeightSetsKeepFixedEntriesAndStableDecays)
