@@ -6,9 +6,6 @@
 #include "WN380.h"
 #include "WN380LRUBlocks.h"
 
-#include <immintrin.h>
-
-#include <chrono>
 #include <memory>
 #include <cmath>
 #include <vector>
@@ -23,67 +20,11 @@ constexpr double kScorraMacs = 6 * (2 * 8 * 16 + 16 * 8 + 8 * 8);
 constexpr double kGrindelMacs = 6 * (12 * 64 + 64 * 12 + 12 * 12);
 constexpr double kWN380Macs = 6 * (12 * 32 + 32 * 12 + 2 * 12 * 12);
 
-// Multiply-adds per second of one core running independent fused multiply-add
-// chains on its widest vectors: the peak the networks are compared against.
-__attribute__((target("avx512f,fma"))) double peak512()
-{
-    __m512 acc[12];
-    for (auto& a : acc)
-        a = _mm512_set1_ps(0.0f);
-    const __m512 m = _mm512_set1_ps(0.999999f), c = _mm512_set1_ps(1e-7f);
-    const long iters = 20000000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < iters; ++i)
-        for (auto& a : acc)
-            a = _mm512_fmadd_ps(a, m, c);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    alignas(64) float out[16];
-    float sink = 0.0f;
-    for (auto& a : acc)
-    {
-        _mm512_store_ps(out, a);
-        sink += out[0];
-    }
-    benchmark::DoNotOptimize(sink);
-    return double(iters) * 12 * 16 / s;
-}
-
-__attribute__((target("avx2,fma"))) double peak256()
-{
-    __m256 acc[12];
-    for (auto& a : acc)
-        a = _mm256_set1_ps(0.0f);
-    const __m256 m = _mm256_set1_ps(0.999999f), c = _mm256_set1_ps(1e-7f);
-    const long iters = 20000000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < iters; ++i)
-        for (auto& a : acc)
-            a = _mm256_fmadd_ps(a, m, c);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    alignas(32) float out[8];
-    float sink = 0.0f;
-    for (auto& a : acc)
-    {
-        _mm256_store_ps(out, a);
-        sink += out[0];
-    }
-    benchmark::DoNotOptimize(sink);
-    return double(iters) * 12 * 8 / s;
-}
-
-double fmaPeak()
-{
-    static const double peak = __builtin_cpu_supports("avx512f") ? peak512()
-                               : __builtin_cpu_supports("fma")   ? peak256()
-                                                                 : 0.0;
-    return peak;
-}
-
 void reportMacs(benchmark::State& state, double macsPerFrame, double frames)
 {
     state.counters["macs_per_s"] =
         benchmark::Counter(macsPerFrame * frames, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["fma_peak"] = fmaPeak();
+    state.counters["fma_peak"] = bench::fmaPeak();
 }
 
 std::vector<float> input(std::size_t n)
