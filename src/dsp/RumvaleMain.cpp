@@ -341,13 +341,12 @@ void RumvaleMain::ProcessChunk(float32x2_k* io, unsigned m, LinearRamp& wet, Lin
                     [&](unsigned i0, float* p, unsigned len) { std::copy(&f[k][i0], &f[k][i0 + len], p); });
     }
 
-    // Output filters, both lanes side by side: high-pass then low-pass; the
-    // mix.
+    // Output filters, both lanes side by side: high-pass then low-pass (the
+    // outputs into yA and yB).
     {
         const lanes::F2 oh0(mOutHighPass.a), noh0(-mOutHighPass.a), oph(mOutHighPass.p);
         const lanes::F2 ol0(mOutLowPass.a), opl(mOutLowPass.p);
         lanes::F2 hs(mOutHpState), ls(mOutLpState);
-        const float direct = mOutDirect, cross = mOutCross;
         for (unsigned i = 0; i < m; ++i)
         {
             const lanes::F2 o = lanes::fromLanes(yA[i], yB[i]);
@@ -355,16 +354,38 @@ void RumvaleMain::ProcessChunk(float32x2_k* io, unsigned m, LinearRamp& wet, Lin
             hs = noh0 * o + oph * h;
             const lanes::F2 r = ol0 * h + ls;
             ls = ol0 * h + opl * r;
-            const float rL = r.Lane0(), rR = r.Lane1();
+            yA[i] = r.Lane0();
+            yB[i] = r.Lane1();
+        }
+        hs.Store(mOutHpState);
+        ls.Store(mOutLpState);
+    }
+
+    // The mix; ramps at rest give their value every frame.
+    const float direct = mOutDirect, cross = mOutCross;
+    if (wet.step == 0.0f && dry.step == 0.0f)
+    {
+        const float W = wet.Next();
+        const float D = dry.Next();
+        for (unsigned i = 0; i < m; ++i)
+        {
+            const float xL = io[i].v[0];
+            const float xR = io[i].v[1];
+            io[i].v[0] = D * xL + W * ((early[i] + direct * yA[i]) + cross * yB[i]);
+            io[i].v[1] = D * xR + W * ((early[i] + direct * yB[i]) + cross * yA[i]);
+        }
+    }
+    else
+    {
+        for (unsigned i = 0; i < m; ++i)
+        {
             const float W = wet.Next();
             const float D = dry.Next();
             const float xL = io[i].v[0];
             const float xR = io[i].v[1];
-            io[i].v[0] = D * xL + W * ((early[i] + direct * rL) + cross * rR);
-            io[i].v[1] = D * xR + W * ((early[i] + direct * rR) + cross * rL);
+            io[i].v[0] = D * xL + W * ((early[i] + direct * yA[i]) + cross * yB[i]);
+            io[i].v[1] = D * xR + W * ((early[i] + direct * yB[i]) + cross * yA[i]);
         }
-        hs.Store(mOutHpState);
-        ls.Store(mOutLpState);
     }
     mWriteIndex = w + m;
 }
