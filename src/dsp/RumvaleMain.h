@@ -33,6 +33,9 @@ public:
     // In place over n frames; advances wet and dry once per frame.
     void Process(float32x2_k* io, unsigned n, LinearRamp& wet, LinearRamp& dry) noexcept;
 
+    // Frames computed side by side; no line is read fewer frames back.
+    static constexpr unsigned kChunk = 128;
+
     float LoopGain(int k) const noexcept { return mLoopGains[k].load(std::memory_order_relaxed); }
 
     // Written by the DSP host (any thread), read by the audio thread.
@@ -53,6 +56,7 @@ private:
     static OnePole HighPass(double fc);
     static OnePole LowPass(double fc);
     void ComputeMasks();
+    void ProcessChunk(float32x2_k* io, unsigned m, LinearRamp& wet, LinearRamp& dry) noexcept;
 
     float mEarlyToTank = 0.62f;
     std::int32_t mPredelay = 0;

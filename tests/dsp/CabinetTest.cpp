@@ -209,27 +209,32 @@ TEST_F(CabinetFixture, OffAtRestPassesInputBitExactly)
 TEST_F(CabinetFixture, BlocksOfOneFrameDeliverOneFrameEachAndTheSameStream)
 {
     // Two cabinets settled on silence, one run in single frames and one in
-    // blocks of 64: the single-frame stream is the other delayed by the frame
-    // it holds, bit for bit.
+    // blocks (64 frames, and 600: the room then splits a block in pieces):
+    // the single-frame stream is the other delayed by the frame it holds, bit
+    // for bit.
     CabinetSettings s{ 1.0f, 3.0f, 0.0f, -6.0f, 0.4f, 200.0f };
-    auto single = makeCabinet(64, s);
-    auto blocked = makeCabinet(64, s);
+    for (const unsigned block : { 64u, 600u })
+    {
+        SCOPED_TRACE(block);
+        auto single = makeCabinet(64, s);
+        auto blocked = makeCabinet(block, s);
 
-    FrameBuffer one(1), out(1);
-    single->Process(one.data(), out.data(), 1, 2);
-    EXPECT_TRUE(bitEqual(out[0], float32x2_k{})); // first block: the held-back frame is not ready
-    const FrameBuffer silence(40000);
-    for (std::size_t i = 1; i < silence.size(); ++i)
-        single->Process(silence.data() + i, out.data(), 1, 2);
-    run(*blocked, silence, 64);
+        FrameBuffer one(1), out(1);
+        single->Process(one.data(), out.data(), 1, 2);
+        EXPECT_TRUE(bitEqual(out[0], float32x2_k{})); // first block: the held-back frame is not ready
+        const FrameBuffer silence(40000);
+        for (std::size_t i = 1; i < silence.size(); ++i)
+            single->Process(silence.data() + i, out.data(), 1, 2);
+        run(*blocked, silence, block);
 
-    const FrameBuffer in = noise(4096, 2);
-    FrameBuffer a(in.size()), b = run(*blocked, in, 64);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        single->Process(in.data() + i, a.data() + i, 1, 2);
-    EXPECT_GT(energy(b, 0, b.size()), 1.0);
-    for (std::size_t i = 0; i + 1 < in.size(); ++i)
-        ASSERT_TRUE(bitEqual(a[i + 1], b[i])) << i;
+        const FrameBuffer in = noise(4096, 2);
+        FrameBuffer a(in.size()), b = run(*blocked, in, block);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            single->Process(in.data() + i, a.data() + i, 1, 2);
+        EXPECT_GT(energy(b, 0, b.size()), 1.0);
+        for (std::size_t i = 0; i + 1 < in.size(); ++i)
+            ASSERT_TRUE(bitEqual(a[i + 1], b[i])) << i;
+    }
 }
 
 TEST_F(CabinetFixture, TypeChangeFadesOutSwitchesInOneSilentBlockAndFadesIn)

@@ -1,6 +1,8 @@
 #include "HVNCompressorDeluxe.h"
 
 #include "CompressorTimes.h"
+#include "../Exp2.h"
+#include "../LanePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,18 +152,29 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
     float32x2_k* work = mWork.data();
     float32x2_k* history = mHistory.data();
 
-    for (unsigned i = 0; i < n; ++i)
+    // The main and detector high-passes side by side (main path in the low
+    // pair), then the detector's peak.
     {
-        out[i] = highPass(in[i], mMainHpState, mMainHpGain);
-        work[i] = highPass(in[i], mDetectorHpState, mDetectorHpGain);
-    }
-
-    for (unsigned i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c)
+        const lanes::F2 g = lanes::fromQuad(mMainHpGain, mMainHpGain, mDetectorHpGain, mDetectorHpGain);
+        lanes::F2 s = lanes::pack(lanes::F2(mMainHpState), lanes::F2(mDetectorHpState));
+        const lanes::F2 release(peakRelease);
+        lanes::F2 peak(peakState);
+        for (unsigned i = 0; i < n; ++i)
         {
-            peakState[c] = std::max(peakState[c] * peakRelease, std::fabs(work[i][c]));
-            work[i][c] = peakState[c];
+            const lanes::F2 x1(in[i]);
+            const lanes::F2 x = lanes::pack(x1, x1);
+            const lanes::F2 v = (x - s) * g;
+            const lanes::F2 p = s + v;
+            s = p + v;
+            const lanes::F2 y = x - p;
+            y.Store(out[i]);
+            peak = lanes::max(peak * release, lanes::abs(lanes::highPair(y)));
+            peak.Store(work[i]);
         }
+        s.Store(mMainHpState);
+        lanes::highPair(s).Store(mDetectorHpState);
+        peak.Store(peakState);
+    }
 
     const float w = kneeDb;
     const float t = thresholdDb.load(std::memory_order_relaxed);
@@ -177,34 +190,36 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
             work[i][c] = 20.0f * std::log10(std::max(work[i][c], 1e-7f));
 
     {
-        const float kLow = kneeLow, kHigh = kneeHigh, curve = kneeCurve, sl = slope;
-        const float attack = attackCoef, release = releaseCoef, smooth = smoothCoef;
-        float level[2] = { levelState[0], levelState[1] };
-        float s1[2] = { smoothState1[0], smoothState1[1] };
-        float s2[2] = { smoothState2[0], smoothState2[1] };
+        const lanes::F2 kLow(kneeLow), kHigh(kneeHigh), curve(kneeCurve), sl(slope), width(w), zero;
+        const lanes::F2 attack(attackCoef), release(releaseCoef), smooth(smoothCoef);
+        lanes::F2 level(levelState), s1(smoothState1), s2(smoothState2);
         for (unsigned i = 0; i < n; ++i)
-            for (int c = 0; c < 2; ++c)
-            {
-                const float l = work[i][c];
-                const float x = std::min(std::max(l - kLow, 0.0f), w);
-                float g = x * x * curve + std::max(l - kHigh, 0.0f) * sl;
-                const float coef = g <= level[c] ? release : attack;
-                g = g + coef * (level[c] - g);
-                level[c] = g;
-                g = g + smooth * (s1[c] - g);
-                s1[c] = g;
-                g = g + smooth * (s2[c] - g);
-                s2[c] = g;
-                history[i][c] = g;
-            }
-        levelState = float32x2_k(level[0], level[1]);
-        smoothState1 = float32x2_k(s1[0], s1[1]);
-        smoothState2 = float32x2_k(s2[0], s2[1]);
+        {
+            const lanes::F2 l(work[i]);
+            const lanes::F2 x = lanes::min(lanes::max(l - kLow, zero), width);
+            lanes::F2 g = x * x * curve + lanes::max(l - kHigh, zero) * sl;
+            const lanes::F2 coef = lanes::select(_mm_cmple_ps(g.v, level.v), release, attack);
+            g = g + coef * (level - g);
+            level = g;
+            g = g + smooth * (s1 - g);
+            s1 = g;
+            g = g + smooth * (s2 - g);
+            s2 = g;
+            g.Store(history[i]);
+        }
+        level.Store(levelState);
+        s1.Store(smoothState1);
+        s2.Store(smoothState2);
     }
 
     for (unsigned i = 0; i < n; ++i)
         for (int c = 0; c < 2; ++c)
-            work[i][c] = std::exp2(-0.1660964f * history[i][c]) * out[i][c];
+            work[i][c] = -0.1660964f * history[i][c];
+    if (n > 0)
+        exp2Floats(work->v, work->v, 2 * n); // the frames' lanes as one run of floats
+    for (unsigned i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+            work[i][c] = work[i][c] * out[i][c];
 
     mWetRamp.StartBlock(mWetTarget.load(std::memory_order_relaxed), kRampFactor384);
     mDryRamp.StartBlock(mDryTarget.load(std::memory_order_relaxed), kRampFactor384);
@@ -217,8 +232,10 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
 
     mLowRamp.StartBlock(mLowTarget.load(std::memory_order_relaxed), kRampFactor384);
     mHighRamp.StartBlock(mHighTarget.load(std::memory_order_relaxed), kRampFactor384);
-    for (unsigned i = 0; i < n; ++i)
+    if (n > 0 && mHighRamp.step == 0.0f && mLowRamp.step == 0.0f)
     {
+        // Both knobs at rest: one design for the block, the network and the
+        // output high-pass in one loop with their states in registers.
         const float high = mHighRamp.Next();
         const float low = mLowRamp.Next();
         if (!mToneValid || low != mToneLow || high != mToneHigh)
@@ -228,11 +245,35 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
             mToneHigh = high;
             mToneValid = true;
         }
-        out[i] = mTone.Process(out[i] * 23.8f);
+        const lanes::F2 g(mOutDcGain);
+        lanes::F2 s(mOutDcState);
+        mTone.ProcessBlock(out, n, 23.8f, [&](lanes::F2 x) {
+            const lanes::F2 v = (x - s) * g;
+            const lanes::F2 p = s + v;
+            s = p + v;
+            return x - p;
+        });
+        s.Store(mOutDcState);
     }
+    else
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const float high = mHighRamp.Next();
+            const float low = mLowRamp.Next();
+            if (!mToneValid || low != mToneLow || high != mToneHigh)
+            {
+                mTone.SetKnobs(low, high);
+                mToneLow = low;
+                mToneHigh = high;
+                mToneValid = true;
+            }
+            out[i] = mTone.Process(out[i] * 23.8f);
+        }
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = highPass(out[i], mOutDcState, mOutDcGain);
+        for (unsigned i = 0; i < n; ++i)
+            out[i] = highPass(out[i], mOutDcState, mOutDcGain);
+    }
 
     if (n > 0)
         mMeter.Publish(mHistory, mInvBlockSize);

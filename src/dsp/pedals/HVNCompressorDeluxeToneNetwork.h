@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Float32x2.h"
+#include "../LanePair.h"
 
 namespace plumo::HVNCompressorDeluxeSpace {
 
@@ -32,6 +33,35 @@ public:
             y[c] = static_cast<float>(out);
         }
         return y;
+    }
+
+    // Process(io[i] * gain) over a block with fixed coefficients, both lanes
+    // side by side and the states in registers; post(y) gives the value
+    // stored, with the output as float.
+    template <class Post>
+    void ProcessBlock(float32x2_k* io, unsigned n, float gain, Post&& post) noexcept
+    {
+        const lanes::F2 k(gain);
+        const lanes::D2 b0(mB[0]), b1(mB[1]), b2(mB[2]), b3(mB[3]);
+        const lanes::D2 a1(mA[1]), a2(mA[2]), a3(mA[3]);
+        lanes::D2 s0(_mm_set_pd(mS[0][1], mS[0][0]));
+        lanes::D2 s1(_mm_set_pd(mS[1][1], mS[1][0]));
+        lanes::D2 s2(_mm_set_pd(mS[2][1], mS[2][0]));
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const lanes::D2 in(lanes::F2(io[i]) * k);
+            const lanes::D2 out = b0 * in + s0;
+            s0 = b1 * in - a1 * out + s1;
+            s1 = b2 * in - a2 * out + s2;
+            s2 = b3 * in - a3 * out;
+            post(out.ToFloat()).Store(io[i]);
+        }
+        _mm_storel_pd(&mS[0][0], s0.v);
+        _mm_storeh_pd(&mS[0][1], s0.v);
+        _mm_storel_pd(&mS[1][0], s1.v);
+        _mm_storeh_pd(&mS[1][1], s1.v);
+        _mm_storel_pd(&mS[2][0], s2.v);
+        _mm_storeh_pd(&mS[2][1], s2.v);
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "Orbisel.h"
 
+#include "../Exp2.h"
+#include "../LanePair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,15 +14,6 @@ const std::vector<ParamDescription> OrbiselParamDescriptor = {
 }
 
 namespace plumo {
-
-namespace {
-constexpr float kLimit = 4.5f;
-
-inline float32x2_k limit(const float32x2_k& v) noexcept
-{
-    return min(max(v, float32x2_k(-kLimit)), float32x2_k(kLimit));
-}
-} // namespace
 
 Orbisel::Orbisel(float* param) noexcept : StompBoxBase(param)
 {
@@ -33,7 +27,6 @@ void Orbisel::PrepareToPlay(float sampleRate, unsigned)
     mT = 1.0f / sampleRate;
     mFs = sampleRate;
     mCapConductance = 9.4e-8f * sampleRate;
-    mLastLight = -1.0f;
     mLfo.Prepare(sampleRate);
     SetParameter(0, mRate.load(std::memory_order_relaxed));
     SetParameter(1, mColor.load(std::memory_order_relaxed));
@@ -66,61 +59,66 @@ void Orbisel::SetParameter(unsigned index, float value)
 
 void Orbisel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
 {
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mBandPass.Process(in[i]);
-
+    using lanes::F2;
     const float gC = mCapConductance;
     const float cF = mColorConductance.load(std::memory_order_relaxed);
+    const float twoG = 2.0f * gC;
+    const F2 lo(-4.5f), hi(4.5f);
+    OrbiselSpace::BandPass::State bp = mBandPass.Load();
+    F2 s1(mS1), s2(mS2), s3(mS3), s4(mS4);
     mLfo.Latch();
     for (unsigned start = 0; start < n; start += kChunk)
     {
         const unsigned count = std::min(kChunk, n - start);
+        Terms& t = mTerms;
 
-        // Light level and the resistor's conductance; the light rests at 0
-        // or 1 for most of a slow cycle, so the last terms are kept.
+        // Light level and the resistor's conductance; the stages' terms side
+        // by side.
+        mLfo.Run(t.light, count);
+        for (unsigned j = 0; j < count; ++j)
+            t.e[j] = 7.643856f * std::min(std::max(1.1f * t.light[j] - 0.055f, 0.0f), 1.0f);
+        exp2Floats(t.e, t.e, count);
         for (unsigned j = 0; j < count; ++j)
         {
-            const float light = std::min(std::max(1.1f * mLfo.Next() - 0.055f, 0.0f), 1.0f);
-            if (!(light == mLastLight && cF == mLastColor))
-            {
-                const float G = 1.0f / (499.4471f * std::exp2(7.643856f * light) + 1322.7024f) + 5e-5f;
-                const float u = 1.0f / (G + gC);
-                const float m = (gC - G) * u;
-                mLastTerms = { u, G * u, m, 2.0f * u, 1.0f / (m * m * cF + 0.0001f) };
-                mLastLight = light;
-                mLastColor = cF;
-            }
-            mTerms[j] = mLastTerms;
+            const float G = 1.0f / (499.4471f * t.e[j] + 1322.7024f) + 5e-5f;
+            const float u = 1.0f / (G + gC);
+            const float m = (gC - G) * u;
+            t.u[j] = u;
+            t.Gu[j] = G * u;
+            t.m[j] = m;
+            t.twoU[j] = 2.0f * u;
+            t.fbDen[j] = 1.0f / (m * m * cF + 0.0001f);
         }
 
-        float32x2_k s1 = mS1, s2 = mS2, s3 = mS3, s4 = mS4;
+        // The input band-pass and the four stages, both lanes per
+        // instruction.
         for (unsigned j = 0; j < count; ++j)
         {
             const unsigned i = start + j;
-            const float32x2_k x = out[i];
-            const Terms& t = mTerms[j];
-            const float u = t.u, Gu = t.Gu, m = t.m, twoU = t.twoU, fbDen = t.fbDen;
+            const F2 x = mBandPass.Step(F2(in[i]), bp);
+            const F2 u(t.u[j]), Gu(t.Gu[j]), m(t.m[j]), twoU(t.twoU[j]), fbDen(t.fbDen[j]);
+            const F2 uc(t.u[j] * cF);
 
-            const float32x2_k a1 = x * m - s1 * twoU;
-            const float32x2_k a2 = a1 * m - s2 * twoU;
-            const float32x2_k f =
-                limit((a2 * 0.0001f + (a1 * gC + (s3 * m + s4) * 2.0f - s2) * (u * cF)) * fbDen);
-            const float32x2_k a3 = f * m - s3 * twoU;
-            const float32x2_k a4 = a3 * m - s4 * twoU;
+            const F2 a1 = x * m - s1 * twoU;
+            const F2 a2 = a1 * m - s2 * twoU;
+            const F2 f = lanes::clamp(
+                (a2 * F2(0.0001f) + (a1 * F2(gC) + (s3 * m + s4) * F2(2.0f) - s2) * uc) * fbDen, lo, hi);
+            const F2 a3 = f * m - s3 * twoU;
+            const F2 a4 = a3 * m - s4 * twoU;
 
-            const float twoG = 2.0f * gC;
-            s1 = (s1 * u + x * Gu) * twoG - s1;
-            s2 = (s2 * u + a1 * Gu) * twoG - s2;
-            s3 = (s3 * u + f * Gu) * twoG - s3;
-            s4 = (s4 * u + a3 * Gu) * twoG - s4;
+            s1 = (s1 * u + x * Gu) * F2(twoG) - s1;
+            s2 = (s2 * u + a1 * Gu) * F2(twoG) - s2;
+            s3 = (s3 * u + f * Gu) * F2(twoG) - s3;
+            s4 = (s4 * u + a3 * Gu) * F2(twoG) - s4;
 
-            out[i] = limit((x + a4) * -0.706383f);
+            lanes::clamp((x + a4) * F2(-0.706383f), lo, hi).Store(out[i]);
         }
-        mS1 = s1;
-        mS2 = s2;
-        mS3 = s3;
-        mS4 = s4;
     }
+    mBandPass.Save(bp);
+    s1.Store(mS1);
+    s2.Store(mS2);
+    s3.Store(mS3);
+    s4.Store(mS4);
 }
 
 } // namespace plumo

@@ -43,17 +43,15 @@ private:
     float32x2_k mS1{}, mS2{}, mS3{}, mS4{};
     OrbiselSpace::Lfo mLfo;
 
-    // The stages' terms for one light level and Color; the LFO's frames are
-    // turned into terms a chunk ahead of the filter.
-    struct Terms
-    {
-        float u, Gu, m, twoU, fbDen;
-    };
+    // The stages' terms per frame of a chunk, a chunk ahead of the filter.
     static constexpr unsigned kChunk = 64;
-    Terms mTerms[kChunk]{};
-    Terms mLastTerms{};
-    float mLastLight = -1.0f; // the light and Color of mLastTerms (light -1: none yet)
-    float mLastColor = 0.0f;
+    struct alignas(16) Terms
+    {
+        float light[kChunk]; // the LFO's output
+        float e[kChunk];     // 2^(7.643856 light)
+        float u[kChunk], Gu[kChunk], m[kChunk], twoU[kChunk], fbDen[kChunk];
+    };
+    Terms mTerms{};
 };
 
 } // namespace plumo

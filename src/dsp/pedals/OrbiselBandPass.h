@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Float32x2.h"
+#include "../LanePair.h"
 
 namespace plumo::OrbiselSpace {
 
@@ -21,6 +22,26 @@ public:
         const float32x2_k y = x * b0 + z1;
         z1 = x * b1 - y * a1 + z2;
         z2 = x * b2 - y * a2;
+        return y;
+    }
+
+    // The same step with both lanes in one register and the states held by
+    // the caller (Load at a block start, Save at its end).
+    struct State
+    {
+        lanes::F2 z1, z2;
+    };
+    State Load() const noexcept { return { lanes::F2(z1), lanes::F2(z2) }; }
+    void Save(const State& s) noexcept
+    {
+        s.z1.Store(z1);
+        s.z2.Store(z2);
+    }
+    lanes::F2 Step(lanes::F2 x, State& s) const noexcept
+    {
+        const lanes::F2 y = x * lanes::F2(b0) + s.z1;
+        s.z1 = x * lanes::F2(b1) - y * lanes::F2(a1) + s.z2;
+        s.z2 = x * lanes::F2(b2) - y * lanes::F2(a2);
         return y;
     }
 
