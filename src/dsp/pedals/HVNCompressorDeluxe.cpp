@@ -1,7 +1,6 @@
 #include "HVNCompressorDeluxe.h"
 
 #include "CompressorTimes.h"
-#include "../Exp2.h"
 #include "../LanePair.h"
 
 #include <algorithm>
@@ -214,12 +213,7 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
 
     for (unsigned i = 0; i < n; ++i)
         for (int c = 0; c < 2; ++c)
-            work[i][c] = -0.1660964f * history[i][c];
-    if (n > 0)
-        exp2Floats(work->v, work->v, 2 * n); // the frames' lanes as one run of floats
-    for (unsigned i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c)
-            work[i][c] = work[i][c] * out[i][c];
+            work[i][c] = std::exp2(-0.1660964f * history[i][c]) * out[i][c];
 
     mWetRamp.StartBlock(mWetTarget.load(std::memory_order_relaxed), kRampFactor384);
     mDryRamp.StartBlock(mDryTarget.load(std::memory_order_relaxed), kRampFactor384);

@@ -1,6 +1,5 @@
 #include "Orbisel.h"
 
-#include "../Exp2.h"
 #include "../LanePair.h"
 
 #include <algorithm>
@@ -27,6 +26,7 @@ void Orbisel::PrepareToPlay(float sampleRate, unsigned)
     mT = 1.0f / sampleRate;
     mFs = sampleRate;
     mCapConductance = 9.4e-8f * sampleRate;
+    mLastLight = -1.0f;
     mLfo.Prepare(sampleRate);
     SetParameter(0, mRate.load(std::memory_order_relaxed));
     SetParameter(1, mColor.load(std::memory_order_relaxed));
@@ -72,12 +72,20 @@ void Orbisel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
         const unsigned count = std::min(kChunk, n - start);
         Terms& t = mTerms;
 
-        // Light level and the resistor's conductance; the stages' terms side
-        // by side.
-        mLfo.Run(t.light, count);
+        // Light level and its exponential (a library call, kept while the
+        // light rests), then the resistor's conductance and the stages'
+        // terms side by side.
         for (unsigned j = 0; j < count; ++j)
-            t.e[j] = 7.643856f * std::min(std::max(1.1f * t.light[j] - 0.055f, 0.0f), 1.0f);
-        exp2Floats(t.e, t.e, count);
+            t.light[j] = std::min(std::max(1.1f * mLfo.Next() - 0.055f, 0.0f), 1.0f);
+        for (unsigned j = 0; j < count; ++j)
+        {
+            if (t.light[j] != mLastLight)
+            {
+                mLastExp = std::exp2(7.643856f * t.light[j]);
+                mLastLight = t.light[j];
+            }
+            t.e[j] = mLastExp;
+        }
         for (unsigned j = 0; j < count; ++j)
         {
             const float G = 1.0f / (499.4471f * t.e[j] + 1322.7024f) + 5e-5f;

@@ -47,11 +47,15 @@ private:
     static constexpr unsigned kChunk = 64;
     struct alignas(16) Terms
     {
-        float light[kChunk]; // the LFO's output
-        float e[kChunk];     // 2^(7.643856 light)
+        float light[kChunk];
+        float e[kChunk]; // 2^(7.643856 light)
         float u[kChunk], Gu[kChunk], m[kChunk], twoU[kChunk], fbDen[kChunk];
     };
     Terms mTerms{};
+    // The light rests at 0 or 1 for most of a slow cycle, so its exponential
+    // is kept (light -1: none yet).
+    float mLastLight = -1.0f;
+    float mLastExp = 0.0f;
 };
 
 } // namespace plumo

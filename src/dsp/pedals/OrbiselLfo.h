@@ -43,28 +43,6 @@ public:
         return mM2;
     }
 
-    // n frames of Next() into out, the states in registers.
-    void Run(float* out, unsigned n) noexcept
-    {
-        float phase = mPhase, m1 = mM1, m2 = mM2;
-        const float increment = mIncrement, c1 = mC1, c2 = mC2;
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const float p = phase;
-            float next = p + increment;
-            if (next >= 1.0f)
-                next -= 1.0f;
-            phase = next;
-            const float square = p >= 0.5f ? 1.0f : 0.0f;
-            m1 = square + c1 * (m1 - square);
-            m2 = m1 + c2 * (m2 - m1);
-            out[i] = m2;
-        }
-        mPhase = phase;
-        mM1 = m1;
-        mM2 = m2;
-    }
-
 private:
     std::atomic<float> mT{ 1.0f / 48000.0f };
     std::atomic<float> mIncrementTarget{ 0.0f };
