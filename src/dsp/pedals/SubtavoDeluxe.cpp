@@ -1,5 +1,7 @@
 #include "SubtavoDeluxe.h"
 
+#include "../LanePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
@@ -23,42 +25,10 @@ namespace plumo {
 
 namespace {
 
-// One-pole low-pass with the prewarped gain g used as is.
-inline float32x2_k onePole(const float32x2_k& u, float32x2_k& s, float g) noexcept
-{
-    const float32x2_k w = (u - s) * g;
-    const float32x2_k y = s + w;
-    s = y + w;
-    return y;
-}
-
-inline __m128 load2(const float32x2_k& f) noexcept
-{
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f.v)));
-}
-
-inline float32x2_k store2(__m128 v) noexcept
-{
-    float32x2_k f;
-    _mm_storel_pi(reinterpret_cast<__m64*>(f.v), v);
-    return f;
-}
-
 // Level of the mode filter relative to the RC down filter.
 constexpr float kModeFilterTrim = 0.5158222f;
 
 } // namespace
-
-[[gnu::always_inline]] inline void SubtavoDeluxe::CrossoverStage_(SvfStage& st, const float32x2_k& u, float32x2_k& high, float32x2_k& low) noexcept
-{
-    high = (u - st.s1 * st.d - st.s2) * st.inv;
-    const float32x2_k gh = high * st.g;
-    const float32x2_k band = gh + st.s1;
-    st.s1 = gh + band;
-    const float32x2_k gb = band * st.g;
-    low = gb + st.s2;
-    st.s2 = gb + low;
-}
 
 SubtavoDeluxe::SubtavoDeluxe(float* param) : StompBoxBase(param)
 {
@@ -87,6 +57,7 @@ void SubtavoDeluxe::SetParameter(unsigned index, float value)
 void SubtavoDeluxe::PrepareToPlay(float fs, unsigned maxBlock)
 {
     mWork.resize(maxBlock);
+    mOctave.resize(maxBlock);
     mUpBuffer[0].resize(maxBlock);
     mUpBuffer[1].resize(maxBlock);
 
@@ -150,6 +121,8 @@ void SubtavoDeluxe::MemoryClear()
 
 void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
 {
+    using lanes::F2;
+
     mDownLevelRamp.StartBlock(mDownOn.load(std::memory_order_relaxed) * mDownLevelTarget.load(std::memory_order_relaxed),
                               kRampFactor384);
     mCleanLevelRamp.StartBlock(mCleanLevelTarget.load(std::memory_order_relaxed), kRampFactor384);
@@ -158,132 +131,221 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
     mModeRamp.StartBlock(mDownModeTarget.load(std::memory_order_relaxed), kRampFactor384);
 
     float32x2_k* work = mWork.data();
-    for (unsigned i = 0; i < n; ++i)
-        work[i] = in[i] - onePole(in[i], mInHpState, mInHpGain);
+    float32x2_k* octave = mOctave.data();
+    const F2 g(mTrackGain);
+    const F2 one(1.0f), two(2.0f);
 
-    const float g = mTrackGain;
-    for (unsigned i = 0; i < n; ++i)
+    // Divider pass: input high-pass, tracking, crossover, adaptive release,
+    // followers, latch and flip-flop, all-passes and the octave signal, both
+    // lanes per instruction with the state in registers. The mode ramp runs
+    // on a copy here; the filter pass advances the ramp itself.
     {
-        const float32x2_k x = work[i];
-        const float fRamp = mCleanFilterRamp.Next();
-        const float h = mDownLevelRamp.Next();
-        const float lc = mCleanLevelRamp.Next();
-        const float cf = std::min(std::max(fRamp, 1e-9f), 1.0f);
-
-        // Fundamental tracking.
-        float32x2_k t = x;
-        for (auto& s : mTrackState)
-            t = onePole(t, s, g);
-
-        // Linkwitz-Riley split of the tracked signal at 56 Hz.
-        float32x2_k hp1, lp1, hp2, lowBand, highBand, lp3;
-        CrossoverStage_(mCrossover[0], t, hp1, lp1);
-        CrossoverStage_(mCrossover[1], lp1, hp2, lowBand);
-        CrossoverStage_(mCrossover[2], hp1, highBand, lp3);
-
-        // Release between 80 ms (treble) and 269 ms (bass), both lanes at once.
-        float32x2_k release;
+        const F2 inHpGain(mInHpGain);
+        F2 inHp(mInHpState);
+        F2 track[4] = { F2(mTrackState[0]), F2(mTrackState[1]), F2(mTrackState[2]), F2(mTrackState[3]) };
+        F2 xs1[3], xs2[3], xd[3], xg[3], xinv[3];
+        for (unsigned k = 0; k < 3; ++k)
         {
-            const __m128 decay = _mm_set1_ps(mBandPeakDecay);
-            const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-            // Operands ordered as std::max and std::min pick them (NaN included).
-            const __m128 pl = _mm_max_ps(_mm_and_ps(load2(lowBand), absMask),
-                                         _mm_mul_ps(decay, _mm_setr_ps(mBandPeak[0], mBandPeak[2], 0.0f, 0.0f)));
-            const __m128 ph = _mm_max_ps(_mm_and_ps(load2(highBand), absMask),
-                                         _mm_mul_ps(decay, _mm_setr_ps(mBandPeak[1], mBandPeak[3], 0.0f, 0.0f)));
-            const __m128 weight = _mm_set1_ps(mReleaseWeight);
-            const __m128 low = _mm_set1_ps(mReleaseLow), high = _mm_set1_ps(mReleaseHigh);
-            const __m128 wpl = _mm_mul_ps(weight, pl);
-            const __m128 d = _mm_add_ps(wpl, ph);
+            xs1[k] = F2(mCrossover[k].s1);
+            xs2[k] = F2(mCrossover[k].s2);
+            xd[k] = F2(mCrossover[k].d);
+            xg[k] = F2(mCrossover[k].g);
+            xinv[k] = F2(mCrossover[k].inv);
+        }
+        auto crossover = [&](unsigned k, F2 u, F2& high, F2& low) {
+            high = (u - xs1[k] * xd[k] - xs2[k]) * xinv[k];
+            const F2 gh = high * xg[k];
+            const F2 band = gh + xs1[k];
+            xs1[k] = gh + band;
+            const F2 gb = band * xg[k];
+            low = gb + xs2[k];
+            xs2[k] = gb + low;
+        };
+        F2 peakLow = lanes::fromLanes(mBandPeak[0], mBandPeak[2]);
+        F2 peakHigh = lanes::fromLanes(mBandPeak[1], mBandPeak[3]);
+        F2 release(mRelease);
+        F2 posPeak(mPosPeak), negPeak(mNegPeak);
+        F2 allpass0(mAllpassState[0]), allpass1(mAllpassState[1]);
+        // Latch, previous comparator outputs, flip-flop clock and q as lane masks.
+        auto mask = [](bool a, bool b) { return _mm_castsi128_ps(_mm_setr_epi32(a ? -1 : 0, b ? -1 : 0, 0, 0)); };
+        __m128 latch = mask(mLatch[0], mLatch[1]);
+        __m128 prevPos = _mm_cmpneq_ps(F2(mPrevPos).v, _mm_setzero_ps());
+        __m128 prevNeg = _mm_cmpneq_ps(F2(mPrevNeg).v, _mm_setzero_ps());
+        __m128 clock = mask(mFlipFlop[0].clock, mFlipFlop[1].clock);
+        __m128 q = mask(mFlipFlop[0].q, mFlipFlop[1].q);
+
+        const F2 decay(mBandPeakDecay), weight(mReleaseWeight), relLow(mReleaseLow), relHigh(mReleaseHigh);
+        const F2 smooth(mReleaseSmooth), smoothRest(1.0f - mReleaseSmooth), attack(mPeakAttack);
+        const __m128 minD = _mm_set1_ps(1e-7f);
+        const F2 minusOne(-1.0f), modeDepth(mModeDepth);
+        LinearRamp modeRamp = mModeRamp;
+
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 u(in[i]);
+            const F2 hw = (u - inHp) * inHpGain;
+            const F2 hl = inHp + hw;
+            inHp = hl + hw;
+            const F2 x = u - hl;
+            x.Store(work[i]);
+
+            // Fundamental tracking.
+            F2 t = x;
+            for (auto& s : track)
+            {
+                const F2 w = (t - s) * g;
+                t = s + w;
+                s = t + w;
+            }
+
+            // Linkwitz-Riley split of the tracked signal at 56 Hz.
+            F2 hp1, lp1, hp2, lowBand, highBand, lp3;
+            crossover(0, t, hp1, lp1);
+            crossover(1, lp1, hp2, lowBand);
+            crossover(2, hp1, highBand, lp3);
+
+            // Release between 80 ms (treble) and 269 ms (bass).
+            peakLow = lanes::max(decay * peakLow, lanes::abs(lowBand));
+            peakHigh = lanes::max(decay * peakHigh, lanes::abs(highBand));
+            const F2 wpl = weight * peakLow;
+            const F2 d = wpl + peakHigh;
             // Lanes with d below 1e-7 keep the treble release; the others'
             // quotient is at least positive (no zero denominators reach it).
-            const __m128 useQuotient = _mm_cmpge_ps(d, _mm_set1_ps(1e-7f));
-            const __m128 safeD = _mm_or_ps(_mm_and_ps(useQuotient, d), _mm_andnot_ps(useQuotient, _mm_set1_ps(1.0f)));
-            const __m128 q = _mm_min_ps(low, _mm_div_ps(_mm_add_ps(_mm_mul_ps(wpl, low), _mm_mul_ps(ph, high)), safeD));
-            const __m128 c = _mm_or_ps(_mm_and_ps(useQuotient, q), _mm_andnot_ps(useQuotient, high));
-            const __m128 smooth = _mm_set1_ps(mReleaseSmooth);
-            const __m128 rel = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.0f - mReleaseSmooth), c),
-                                          _mm_mul_ps(smooth, load2(mRelease)));
-            mRelease = release = store2(rel);
-            alignas(16) float plv[4], phv[4];
-            _mm_store_ps(plv, pl);
-            _mm_store_ps(phv, ph);
-            mBandPeak[0] = plv[0];
-            mBandPeak[1] = phv[0];
-            mBandPeak[2] = plv[1];
-            mBandPeak[3] = phv[1];
+            const __m128 useQuotient = _mm_cmpge_ps(d.v, minD);
+            const F2 safeD = lanes::select(useQuotient, d, one);
+            const F2 c = lanes::select(useQuotient, lanes::min((wpl * relLow + peakHigh * relHigh) / safeD, relLow),
+                                       relHigh);
+            release = smoothRest * c + smooth * release;
+
+            // Peak followers and comparators.
+            posPeak = lanes::select(_mm_cmplt_ps(t.v, posPeak.v), release * posPeak, t + attack * (posPeak - t));
+            negPeak = lanes::select(_mm_cmplt_ps(negPeak.v, t.v), release * negPeak, t + attack * (negPeak - t));
+            const __m128 pos = _mm_cmpge_ps(t.v, posPeak.v);
+            const __m128 neg = _mm_cmple_ps(t.v, negPeak.v);
+
+            // A rising pos sets the latch, else a rising neg resets it; the
+            // flip-flop toggles as the latch is set.
+            const __m128 set = _mm_andnot_ps(prevPos, pos);
+            const __m128 reset = _mm_andnot_ps(prevNeg, neg);
+            latch = _mm_or_ps(set, _mm_andnot_ps(reset, latch));
+            prevPos = pos;
+            prevNeg = neg;
+            q = _mm_xor_ps(q, _mm_andnot_ps(clock, latch));
+            clock = latch;
+            const F2 gate(_mm_and_ps(q, one.v));
+            const F2 flip = lanes::select(q, one, minusOne);
+
+            // Two first-order all-passes at the tracking corner.
+            const F2 w0 = (x - allpass0) * g;
+            const F2 l0 = allpass0 + w0;
+            allpass0 = l0 + w0;
+            const F2 a1 = two * l0 - x;
+            const F2 w1 = (a1 - allpass1) * g;
+            const F2 l1 = allpass1 + w1;
+            allpass1 = l1 + w1;
+            const F2 a2 = two * l1 - a1;
+
+            const F2 m = modeDepth * F2(modeRamp.Next());
+            const F2 o = (one - m) * (a2 * gate) + m * (a2 * flip);
+            o.Store(octave[i]);
         }
 
-        float32x2_k gate, flip;
+        inHp.Store(mInHpState);
+        for (unsigned k = 0; k < 4; ++k)
+            track[k].Store(mTrackState[k]);
+        for (unsigned k = 0; k < 3; ++k)
+        {
+            xs1[k].Store(mCrossover[k].s1);
+            xs2[k].Store(mCrossover[k].s2);
+        }
+        mBandPeak[0] = peakLow.Lane0();
+        mBandPeak[1] = peakHigh.Lane0();
+        mBandPeak[2] = peakLow.Lane1();
+        mBandPeak[3] = peakHigh.Lane1();
+        release.Store(mRelease);
+        posPeak.Store(mPosPeak);
+        negPeak.Store(mNegPeak);
+        allpass0.Store(mAllpassState[0]);
+        allpass1.Store(mAllpassState[1]);
+        const int latchBits = _mm_movemask_ps(latch), posBits = _mm_movemask_ps(prevPos),
+                  negBits = _mm_movemask_ps(prevNeg), clockBits = _mm_movemask_ps(clock), qBits = _mm_movemask_ps(q);
         for (unsigned lane = 0; lane < 2; ++lane)
         {
-            const float rel = release[lane];
-
-            const float tl = t[lane];
-            const float sp = mPosPeak[lane];
-            mPosPeak[lane] = tl < sp ? rel * sp : tl + mPeakAttack * (sp - tl);
-            const float sn = mNegPeak[lane];
-            mNegPeak[lane] = sn < tl ? rel * sn : tl + mPeakAttack * (sn - tl);
-
-            const float pos = tl >= mPosPeak[lane] ? 1.0f : 0.0f;
-            const float neg = tl <= mNegPeak[lane] ? 1.0f : 0.0f;
-            if (mPrevPos[lane] == 0.0f && pos == 1.0f)
-                mLatch[lane] = true;
-            else if (mPrevNeg[lane] == 0.0f && neg == 1.0f)
-                mLatch[lane] = false;
-            mPrevPos[lane] = pos;
-            mPrevNeg[lane] = neg;
-
-            FlipFlop& ff = mFlipFlop[lane];
-            const bool cl = mLatch[lane];
-            if (cl != ff.clock && cl)
-            {
-                ff.q = !ff.q;
-                ff.qBar = !ff.q;
-            }
-            ff.clock = cl;
-            gate[lane] = ff.q ? 1.0f : 0.0f;
-            flip[lane] = ff.q ? 1.0f : -1.0f;
+            mLatch[lane] = (latchBits >> lane) & 1;
+            mPrevPos[lane] = (posBits >> lane) & 1 ? 1.0f : 0.0f;
+            mPrevNeg[lane] = (negBits >> lane) & 1 ? 1.0f : 0.0f;
+            mFlipFlop[lane].clock = (clockBits >> lane) & 1;
+            mFlipFlop[lane].q = (qBits >> lane) & 1;
+            mFlipFlop[lane].qBar = !mFlipFlop[lane].q;
         }
-
-        // Two first-order all-passes at the tracking corner.
-        const float32x2_k a1 = 2.0f * onePole(x, mAllpassState[0], g) - x;
-        const float32x2_k a2 = 2.0f * onePole(a1, mAllpassState[1], g) - a1;
-
-        const float mode = mModeRamp.Next();
-        const float m = mModeDepth * mode;
-        const float32x2_k o = (1.0f - m) * (a2 * gate) + m * (a2 * flip);
-
-        const float dPot = mDownFilterRamp.Next();
-
-        const float32x2_k v = mDownTone.Process(o, dPot);
-        const float32x2_k lm = mModeFilter.Process(o, dPot);
-
-        const float32x2_k dv = lm * (mode * kModeFilterTrim) + v * (1.0f - mode);
-
-        // Clean tilt filter.
-        if (!(cf == mCleanCf))
-        {
-            // Kept while the ramp rests.
-            mCleanN0At = mCleanN0.At(cf);
-            mCleanN1At = mCleanN1.At(cf);
-            mCleanD0At = mCleanD0.At(cf);
-            mCleanD1At = mCleanD1.At(cf);
-            mCleanCf = cf;
-        }
-        const float32x2_k y = store2(_mm_div_ps(
-            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(mCleanN0At), load2(x)),
-                                  _mm_mul_ps(_mm_set1_ps(mCleanN1At), load2(mCleanPrevIn))),
-                       _mm_mul_ps(_mm_set1_ps(mCleanD1At), load2(mCleanPrevOut))),
-            _mm_set1_ps(mCleanD0At)));
-        mCleanPrevIn = x;
-        mCleanPrevOut = y;
-
-        work[i] = dv * h + y * lc;
     }
 
-    for (unsigned i = 0; i < n; ++i)
-        work[i] = work[i] - onePole(work[i], mOutHpState, mOutHpGain);
+    // Filter pass: the down tone network, the mode filter, the clean tilt
+    // filter, the levels and the output high-pass. The down network's two
+    // divisions per frame are its longest chain; the other sections overlap it.
+    {
+        SubtavoDlxSpace::DownTone::Run downTone(mDownTone);
+        SubtavoDlxSpace::ModeFilter::Run modeFilter(mModeFilter);
+        LinearRamp downLevelRamp = mDownLevelRamp, cleanLevelRamp = mCleanLevelRamp;
+        LinearRamp cleanFilterRamp = mCleanFilterRamp, downFilterRamp = mDownFilterRamp, modeRamp = mModeRamp;
+        float cleanCf = mCleanCf;
+        F2 n0(mCleanN0At), n1(mCleanN1At), d0(mCleanD0At), d1(mCleanD1At);
+        F2 prevIn(mCleanPrevIn), prevOut(mCleanPrevOut);
+        const F2 outHpGain(mOutHpGain);
+        F2 outHp(mOutHpState);
+
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 x(work[i]);
+            const float fRamp = cleanFilterRamp.Next();
+            const F2 h(downLevelRamp.Next());
+            const F2 lc(cleanLevelRamp.Next());
+            const float cf = std::min(std::max(fRamp, 1e-9f), 1.0f);
+            const float mode = modeRamp.Next();
+            const float dPot = downFilterRamp.Next();
+
+            const F2 o(octave[i]);
+            const F2 v = downTone.Step(o, dPot);
+            const F2 lm = modeFilter.Step(o, dPot);
+            const F2 dv = lm * F2(mode * kModeFilterTrim) + v * F2(1.0f - mode);
+
+            // Clean tilt filter.
+            if (!(cf == cleanCf))
+            {
+                // Kept while the ramp rests.
+                n0 = F2(mCleanN0.At(cf));
+                n1 = F2(mCleanN1.At(cf));
+                d0 = F2(mCleanD0.At(cf));
+                d1 = F2(mCleanD1.At(cf));
+                cleanCf = cf;
+            }
+            const F2 y = (n0 * x + n1 * prevIn - d1 * prevOut) / d0;
+            prevIn = x;
+            prevOut = y;
+
+            const F2 mix = dv * h + y * lc;
+            const F2 w = (mix - outHp) * outHpGain;
+            const F2 l = outHp + w;
+            outHp = l + w;
+            (mix - l).Store(work[i]);
+        }
+
+        downTone.Finish();
+        modeFilter.Finish();
+        mDownLevelRamp = downLevelRamp;
+        mCleanLevelRamp = cleanLevelRamp;
+        mCleanFilterRamp = cleanFilterRamp;
+        mDownFilterRamp = downFilterRamp;
+        mModeRamp = modeRamp;
+        mCleanCf = cleanCf;
+        mCleanN0At = n0.Lane0();
+        mCleanN1At = n1.Lane0();
+        mCleanD0At = d0.Lane0();
+        mCleanD1At = d1.Lane0();
+        prevIn.Store(mCleanPrevIn);
+        prevOut.Store(mCleanPrevOut);
+        outHp.Store(mOutHpState);
+    }
 
     float* up0 = mUpBuffer[0].data();
     float* up1 = mUpBuffer[1].data();
