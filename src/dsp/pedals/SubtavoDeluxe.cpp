@@ -57,7 +57,7 @@ void SubtavoDeluxe::SetParameter(unsigned index, float value)
 void SubtavoDeluxe::PrepareToPlay(float fs, unsigned maxBlock)
 {
     mWork.resize(maxBlock);
-    mOctave.resize(maxBlock);
+    mGate.resize(maxBlock);
     mUpBuffer[0].resize(maxBlock);
     mUpBuffer[1].resize(maxBlock);
 
@@ -131,54 +131,45 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
     mModeRamp.StartBlock(mDownModeTarget.load(std::memory_order_relaxed), kRampFactor384);
 
     float32x2_k* work = mWork.data();
-    float32x2_k* octave = mOctave.data();
+    float32x2_k* gates = mGate.data();
     const F2 g(mTrackGain);
-    const F2 one(1.0f), two(2.0f);
+    const F2 one(1.0f);
 
     // Divider pass: input high-pass, tracking, crossover, adaptive release,
-    // followers, latch and flip-flop, all-passes and the octave signal, both
-    // lanes per instruction with the state in registers. The mode ramp runs
-    // on a copy here; the filter pass advances the ramp itself.
+    // followers, latch and flip-flop, with the state in registers. Two
+    // stereo values share a register where the same steps run on both: the
+    // second and third crossover stages, the low and high band peaks, the
+    // positive and negative followers and their comparators.
     {
         const F2 inHpGain(mInHpGain);
         F2 inHp(mInHpState);
         F2 track[4] = { F2(mTrackState[0]), F2(mTrackState[1]), F2(mTrackState[2]), F2(mTrackState[3]) };
-        F2 xs1[3], xs2[3], xd[3], xg[3], xinv[3];
-        for (unsigned k = 0; k < 3; ++k)
-        {
-            xs1[k] = F2(mCrossover[k].s1);
-            xs2[k] = F2(mCrossover[k].s2);
-            xd[k] = F2(mCrossover[k].d);
-            xg[k] = F2(mCrossover[k].g);
-            xinv[k] = F2(mCrossover[k].inv);
-        }
-        auto crossover = [&](unsigned k, F2 u, F2& high, F2& low) {
-            high = (u - xs1[k] * xd[k] - xs2[k]) * xinv[k];
-            const F2 gh = high * xg[k];
-            const F2 band = gh + xs1[k];
-            xs1[k] = gh + band;
-            const F2 gb = band * xg[k];
-            low = gb + xs2[k];
-            xs2[k] = gb + low;
-        };
-        F2 peakLow = lanes::fromLanes(mBandPeak[0], mBandPeak[2]);
-        F2 peakHigh = lanes::fromLanes(mBandPeak[1], mBandPeak[3]);
+        const SvfStage& c0 = mCrossover[0];
+        const SvfStage& c1 = mCrossover[1];
+        const SvfStage& c2 = mCrossover[2];
+        const F2 d0(c0.d), g0(c0.g), inv0(c0.inv);
+        F2 s10(c0.s1), s20(c0.s2);
+        const F2 d12 = lanes::fromQuad(c1.d, c1.d, c2.d, c2.d);
+        const F2 g12 = lanes::fromQuad(c1.g, c1.g, c2.g, c2.g);
+        const F2 inv12 = lanes::fromQuad(c1.inv, c1.inv, c2.inv, c2.inv);
+        F2 s112 = lanes::pack(F2(c1.s1), F2(c2.s1));
+        F2 s212 = lanes::pack(F2(c1.s2), F2(c2.s2));
+        // Low band peaks of both lanes, then high band peaks.
+        F2 peaks = lanes::fromQuad(mBandPeak[0], mBandPeak[2], mBandPeak[1], mBandPeak[3]);
         F2 release(mRelease);
-        F2 posPeak(mPosPeak), negPeak(mNegPeak);
-        F2 allpass0(mAllpassState[0]), allpass1(mAllpassState[1]);
-        // Latch, previous comparator outputs, flip-flop clock and q as lane masks.
+        // Positive followers of both lanes, then negative followers.
+        F2 followers = lanes::pack(F2(mPosPeak), F2(mNegPeak));
+        // The comparators' previous outputs in the same order, the latch,
+        // the flip-flop clock and q, as lane masks.
         auto mask = [](bool a, bool b) { return _mm_castsi128_ps(_mm_setr_epi32(a ? -1 : 0, b ? -1 : 0, 0, 0)); };
+        __m128 prev = _mm_cmpneq_ps(lanes::pack(F2(mPrevPos), F2(mPrevNeg)).v, _mm_setzero_ps());
         __m128 latch = mask(mLatch[0], mLatch[1]);
-        __m128 prevPos = _mm_cmpneq_ps(F2(mPrevPos).v, _mm_setzero_ps());
-        __m128 prevNeg = _mm_cmpneq_ps(F2(mPrevNeg).v, _mm_setzero_ps());
         __m128 clock = mask(mFlipFlop[0].clock, mFlipFlop[1].clock);
         __m128 q = mask(mFlipFlop[0].q, mFlipFlop[1].q);
 
         const F2 decay(mBandPeakDecay), weight(mReleaseWeight), relLow(mReleaseLow), relHigh(mReleaseHigh);
         const F2 smooth(mReleaseSmooth), smoothRest(1.0f - mReleaseSmooth), attack(mPeakAttack);
         const __m128 minD = _mm_set1_ps(1e-7f);
-        const F2 minusOne(-1.0f), modeDepth(mModeDepth);
-        LinearRamp modeRamp = mModeRamp;
 
         for (unsigned i = 0; i < n; ++i)
         {
@@ -198,96 +189,103 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
                 s = t + w;
             }
 
-            // Linkwitz-Riley split of the tracked signal at 56 Hz.
-            F2 hp1, lp1, hp2, lowBand, highBand, lp3;
-            crossover(0, t, hp1, lp1);
-            crossover(1, lp1, hp2, lowBand);
-            crossover(2, hp1, highBand, lp3);
+            // Linkwitz-Riley split of the tracked signal at 56 Hz: the first
+            // stage, then the second (on its low-pass) and the third (on its
+            // high-pass) side by side.
+            const F2 hp1 = (t - s10 * d0 - s20) * inv0;
+            const F2 gh0 = hp1 * g0;
+            const F2 band0 = gh0 + s10;
+            s10 = gh0 + band0;
+            const F2 gb0 = band0 * g0;
+            const F2 lp1 = gb0 + s20;
+            s20 = gb0 + lp1;
+            const F2 hp = (lanes::pack(lp1, hp1) - s112 * d12 - s212) * inv12;
+            const F2 gh = hp * g12;
+            const F2 band = gh + s112;
+            s112 = gh + band;
+            const F2 gb = band * g12;
+            const F2 lp = gb + s212;
+            s212 = gb + lp;
+            // The second stage's low-pass (low band), the third's high-pass (high band).
+            const F2 bands(_mm_shuffle_ps(lp.v, hp.v, _MM_SHUFFLE(3, 2, 1, 0)));
 
             // Release between 80 ms (treble) and 269 ms (bass).
-            peakLow = lanes::max(decay * peakLow, lanes::abs(lowBand));
-            peakHigh = lanes::max(decay * peakHigh, lanes::abs(highBand));
-            const F2 wpl = weight * peakLow;
-            const F2 d = wpl + peakHigh;
+            peaks = lanes::max(decay * peaks, lanes::abs(bands));
+            const F2 wpl = weight * peaks;
+            const F2 ph(_mm_movehl_ps(peaks.v, peaks.v));
+            const F2 d = wpl + ph;
             // Lanes with d below 1e-7 keep the treble release; the others'
             // quotient is at least positive (no zero denominators reach it).
             const __m128 useQuotient = _mm_cmpge_ps(d.v, minD);
             const F2 safeD = lanes::select(useQuotient, d, one);
-            const F2 c = lanes::select(useQuotient, lanes::min((wpl * relLow + peakHigh * relHigh) / safeD, relLow),
-                                       relHigh);
+            const F2 c =
+                lanes::select(useQuotient, lanes::min((wpl * relLow + ph * relHigh) / safeD, relLow), relHigh);
             release = smoothRest * c + smooth * release;
 
-            // Peak followers and comparators.
-            posPeak = lanes::select(_mm_cmplt_ps(t.v, posPeak.v), release * posPeak, t + attack * (posPeak - t));
-            negPeak = lanes::select(_mm_cmplt_ps(negPeak.v, t.v), release * negPeak, t + attack * (negPeak - t));
-            const __m128 pos = _mm_cmpge_ps(t.v, posPeak.v);
-            const __m128 neg = _mm_cmple_ps(t.v, negPeak.v);
+            // Peak followers: the positive one falls when t is below it, the
+            // negative one rises when t is above it; otherwise each moves
+            // towards t at the attack rate.
+            const F2 tt(_mm_movelh_ps(t.v, t.v));
+            const F2 below(_mm_shuffle_ps(tt.v, followers.v, _MM_SHUFFLE(3, 2, 1, 0)));
+            const F2 above(_mm_shuffle_ps(followers.v, tt.v, _MM_SHUFFLE(1, 0, 1, 0)));
+            followers = lanes::select(_mm_cmplt_ps(below.v, above.v), F2(_mm_movelh_ps(release.v, release.v)) * followers,
+                                      tt + attack * (followers - tt));
+            // Comparators: t at or above the positive follower, at or below the negative one.
+            const __m128 cmp = _mm_cmpge_ps(_mm_shuffle_ps(tt.v, followers.v, _MM_SHUFFLE(3, 2, 1, 0)),
+                                            _mm_shuffle_ps(followers.v, tt.v, _MM_SHUFFLE(1, 0, 1, 0)));
 
-            // A rising pos sets the latch, else a rising neg resets it; the
-            // flip-flop toggles as the latch is set.
-            const __m128 set = _mm_andnot_ps(prevPos, pos);
-            const __m128 reset = _mm_andnot_ps(prevNeg, neg);
-            latch = _mm_or_ps(set, _mm_andnot_ps(reset, latch));
-            prevPos = pos;
-            prevNeg = neg;
+            // A rising positive comparator sets the latch, else a rising
+            // negative one resets it; the flip-flop toggles as the latch is set.
+            const __m128 rise = _mm_andnot_ps(prev, cmp);
+            prev = cmp;
+            latch = _mm_or_ps(rise, _mm_andnot_ps(_mm_movehl_ps(rise, rise), latch));
             q = _mm_xor_ps(q, _mm_andnot_ps(clock, latch));
             clock = latch;
-            const F2 gate(_mm_and_ps(q, one.v));
-            const F2 flip = lanes::select(q, one, minusOne);
-
-            // Two first-order all-passes at the tracking corner.
-            const F2 w0 = (x - allpass0) * g;
-            const F2 l0 = allpass0 + w0;
-            allpass0 = l0 + w0;
-            const F2 a1 = two * l0 - x;
-            const F2 w1 = (a1 - allpass1) * g;
-            const F2 l1 = allpass1 + w1;
-            allpass1 = l1 + w1;
-            const F2 a2 = two * l1 - a1;
-
-            const F2 m = modeDepth * F2(modeRamp.Next());
-            const F2 o = (one - m) * (a2 * gate) + m * (a2 * flip);
-            o.Store(octave[i]);
+            F2(_mm_and_ps(q, one.v)).Store(gates[i]);
         }
 
         inHp.Store(mInHpState);
         for (unsigned k = 0; k < 4; ++k)
             track[k].Store(mTrackState[k]);
-        for (unsigned k = 0; k < 3; ++k)
-        {
-            xs1[k].Store(mCrossover[k].s1);
-            xs2[k].Store(mCrossover[k].s2);
-        }
-        mBandPeak[0] = peakLow.Lane0();
-        mBandPeak[1] = peakHigh.Lane0();
-        mBandPeak[2] = peakLow.Lane1();
-        mBandPeak[3] = peakHigh.Lane1();
+        s10.Store(mCrossover[0].s1);
+        s20.Store(mCrossover[0].s2);
+        lanes::lowPair(s112).Store(mCrossover[1].s1);
+        lanes::highPair(s112).Store(mCrossover[2].s1);
+        lanes::lowPair(s212).Store(mCrossover[1].s2);
+        lanes::highPair(s212).Store(mCrossover[2].s2);
+        alignas(16) float pk[4];
+        _mm_store_ps(pk, peaks.v);
+        mBandPeak[0] = pk[0];
+        mBandPeak[1] = pk[2];
+        mBandPeak[2] = pk[1];
+        mBandPeak[3] = pk[3];
         release.Store(mRelease);
-        posPeak.Store(mPosPeak);
-        negPeak.Store(mNegPeak);
-        allpass0.Store(mAllpassState[0]);
-        allpass1.Store(mAllpassState[1]);
-        const int latchBits = _mm_movemask_ps(latch), posBits = _mm_movemask_ps(prevPos),
-                  negBits = _mm_movemask_ps(prevNeg), clockBits = _mm_movemask_ps(clock), qBits = _mm_movemask_ps(q);
+        lanes::lowPair(followers).Store(mPosPeak);
+        lanes::highPair(followers).Store(mNegPeak);
+        const int prevBits = _mm_movemask_ps(prev), latchBits = _mm_movemask_ps(latch),
+                  clockBits = _mm_movemask_ps(clock), qBits = _mm_movemask_ps(q);
         for (unsigned lane = 0; lane < 2; ++lane)
         {
+            mPrevPos[lane] = (prevBits >> lane) & 1 ? 1.0f : 0.0f;
+            mPrevNeg[lane] = (prevBits >> (lane + 2)) & 1 ? 1.0f : 0.0f;
             mLatch[lane] = (latchBits >> lane) & 1;
-            mPrevPos[lane] = (posBits >> lane) & 1 ? 1.0f : 0.0f;
-            mPrevNeg[lane] = (negBits >> lane) & 1 ? 1.0f : 0.0f;
             mFlipFlop[lane].clock = (clockBits >> lane) & 1;
             mFlipFlop[lane].q = (qBits >> lane) & 1;
             mFlipFlop[lane].qBar = !mFlipFlop[lane].q;
         }
     }
 
-    // Filter pass: the down tone network, the mode filter, the clean tilt
-    // filter, the levels and the output high-pass. The down network's two
-    // divisions per frame are its longest chain; the other sections overlap it.
+    // Filter pass: the all-passes, the octave signal, the down tone network,
+    // the mode filter, the clean tilt filter, the levels and the output
+    // high-pass. The down network's two divisions per frame are its longest
+    // chain; the other sections overlap it.
     {
         SubtavoDlxSpace::DownTone::Run downTone(mDownTone);
         SubtavoDlxSpace::ModeFilter::Run modeFilter(mModeFilter);
         LinearRamp downLevelRamp = mDownLevelRamp, cleanLevelRamp = mCleanLevelRamp;
         LinearRamp cleanFilterRamp = mCleanFilterRamp, downFilterRamp = mDownFilterRamp, modeRamp = mModeRamp;
+        F2 allpass0(mAllpassState[0]), allpass1(mAllpassState[1]);
+        const F2 two(2.0f), modeDepth(mModeDepth);
         float cleanCf = mCleanCf;
         F2 n0(mCleanN0At), n1(mCleanN1At), d0(mCleanD0At), d1(mCleanD1At);
         F2 prevIn(mCleanPrevIn), prevOut(mCleanPrevOut);
@@ -301,10 +299,25 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
             const F2 h(downLevelRamp.Next());
             const F2 lc(cleanLevelRamp.Next());
             const float cf = std::min(std::max(fRamp, 1e-9f), 1.0f);
-            const float mode = modeRamp.Next();
-            const float dPot = downFilterRamp.Next();
 
-            const F2 o(octave[i]);
+            // Two first-order all-passes at the tracking corner.
+            const F2 w0 = (x - allpass0) * g;
+            const F2 l0 = allpass0 + w0;
+            allpass0 = l0 + w0;
+            const F2 a1 = two * l0 - x;
+            const F2 w1 = (a1 - allpass1) * g;
+            const F2 l1 = allpass1 + w1;
+            allpass1 = l1 + w1;
+            const F2 a2 = two * l1 - a1;
+
+            // The divider's output gates a2 (0 or 1) or flips its sign (-1 or 1).
+            const float mode = modeRamp.Next();
+            const F2 m = modeDepth * F2(mode);
+            const F2 gate(gates[i]);
+            const F2 flip = gate * two - one;
+            const F2 o = (one - m) * (a2 * gate) + m * (a2 * flip);
+
+            const float dPot = downFilterRamp.Next();
             const F2 v = downTone.Step(o, dPot);
             const F2 lm = modeFilter.Step(o, dPot);
             const F2 dv = lm * F2(mode * kModeFilterTrim) + v * F2(1.0f - mode);
@@ -337,6 +350,8 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         mCleanFilterRamp = cleanFilterRamp;
         mDownFilterRamp = downFilterRamp;
         mModeRamp = modeRamp;
+        allpass0.Store(mAllpassState[0]);
+        allpass1.Store(mAllpassState[1]);
         mCleanCf = cleanCf;
         mCleanN0At = n0.Lane0();
         mCleanN1At = n1.Lane0();

@@ -71,7 +71,7 @@ private:
     };
 
     std::vector<float32x2_k, AlignedAllocator<float32x2_k, 64>> mWork;
-    std::vector<float32x2_k, AlignedAllocator<float32x2_k, 64>> mOctave; // the octave signal o per frame
+    std::vector<float32x2_k, AlignedAllocator<float32x2_k, 64>> mGate; // the divider output per frame, 0 or 1
     LinearRamp mDownLevelRamp;
     LinearRamp mDownFilterRamp;
     LinearRamp mCleanLevelRamp;
