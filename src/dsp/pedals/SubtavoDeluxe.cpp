@@ -275,11 +275,23 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         }
     }
 
-    // Filter pass: the all-passes, the octave signal, the down tone network,
-    // the mode filter, the clean tilt filter, the levels and the output
-    // high-pass. The down network's two divisions per frame are its longest
-    // chain; the other sections overlap it.
+    // The octave-up voices up to their output filters, on the block input.
+    float* up0 = mUpBuffer[0].data();
+    float* up1 = mUpBuffer[1].data();
+    for (unsigned i = 0; i < n; ++i)
     {
+        up0[i] = in[i][0];
+        up1[i] = in[i][1];
+    }
+    SubtavoDlxSpace::PitchShifter::BankPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n);
+
+    // Filter pass: the all-passes, the octave signal, the down tone network,
+    // the mode filter, the clean tilt filter, the levels, the output
+    // high-pass and the up voices' output filters, then the sum. The down
+    // network's two divisions per frame are its longest chain; the other
+    // sections overlap it.
+    {
+        SubtavoDlxSpace::PitchShifter::OutputPair upOutput(mUpShifter[0], mUpShifter[1]);
         SubtavoDlxSpace::DownTone::Run downTone(mDownTone);
         SubtavoDlxSpace::ModeFilter::Run modeFilter(mModeFilter);
         LinearRamp downLevelRamp = mDownLevelRamp, cleanLevelRamp = mCleanLevelRamp;
@@ -340,11 +352,13 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
             const F2 w = (mix - outHp) * outHpGain;
             const F2 l = outHp + w;
             outHp = l + w;
-            (mix - l).Store(work[i]);
+            const F2 up = upOutput.Step(lanes::fromLanes(up0[i], up1[i]));
+            (up + (mix - l)).Store(out[i]);
         }
 
         downTone.Finish();
         modeFilter.Finish();
+        upOutput.Finish();
         mDownLevelRamp = downLevelRamp;
         mCleanLevelRamp = cleanLevelRamp;
         mCleanFilterRamp = cleanFilterRamp;
@@ -362,17 +376,6 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         outHp.Store(mOutHpState);
     }
 
-    float* up0 = mUpBuffer[0].data();
-    float* up1 = mUpBuffer[1].data();
-    for (unsigned i = 0; i < n; ++i)
-    {
-        up0[i] = in[i][0];
-        up1[i] = in[i][1];
-    }
-    SubtavoDlxSpace::PitchShifter::ProcessPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n);
-
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = float32x2_k(up0[i], up1[i]) + work[i];
 }
 
 } // namespace plumo

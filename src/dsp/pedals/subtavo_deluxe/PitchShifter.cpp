@@ -187,8 +187,8 @@ void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
     o.Finish();
 }
 
-void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
-                               float* outB, unsigned n) noexcept
+void PitchShifter::BankPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                            float* outB, unsigned n) noexcept
 {
     a.StartBlock_();
     b.StartBlock_();
@@ -196,14 +196,20 @@ void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* in
         outA[i] = a.Step_(inA[i]);
     for (unsigned i = 0; i < n; ++i)
         outB[i] = b.Step_(inB[i]);
-    OutputStage oa(a), ob(b);
+}
+
+void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                               float* outB, unsigned n) noexcept
+{
+    BankPair(a, b, inA, inB, outA, outB, n);
+    OutputPair o(a, b);
     for (unsigned i = 0; i < n; ++i)
     {
-        outA[i] = oa.Step(outA[i]);
-        outB[i] = ob.Step(outB[i]);
+        const lanes::F2 y = o.Step(lanes::fromLanes(outA[i], outB[i]));
+        outA[i] = y.Lane0();
+        outB[i] = y.Lane1();
     }
-    oa.Finish();
-    ob.Finish();
+    o.Finish();
 }
 
 } // namespace plumo::SubtavoDlxSpace
