@@ -71,6 +71,8 @@ private:
     void StartBlock_() noexcept;
     // One sample up to the output filters.
     float Step_(float x) noexcept;
+    // The same from the input low-pass's output p.
+    float StepFrom_(float p) noexcept;
     struct OutputStage;
 
     LinearRamp mLevelRamp;
