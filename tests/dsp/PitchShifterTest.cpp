@@ -200,3 +200,37 @@ TEST(PitchShifter, VectorBankEqualsTheBandByBandLoopBitForBit)
         locked += reference->GetBand(band).activePeriod != 0.0f;
     EXPECT_GT(locked, 20); // the sweep reached most bands
 }
+
+TEST(PitchShifter, PairEqualsTwoSingleVoicesBitForBit)
+{
+    // Different settings per lane and knob moves mid-run, so each lane's
+    // ramps and filters must stay its own.
+    auto pairA = makeShifter(1.0f, 0.7f, 0.2f), pairB = makeShifter(1.0f, 0.4f, 0.9f);
+    auto soloA = makeShifter(1.0f, 0.7f, 0.2f), soloB = makeShifter(1.0f, 0.4f, 0.9f);
+    std::vector<float> xa(48000), xb(48000);
+    for (std::size_t i = 0; i < xa.size(); ++i)
+    {
+        xa[i] = float(0.5 * std::sin(2.0 * M_PI * 110.0 * double(i) / kFs));
+        xb[i] = float(0.3 * std::sin(2.0 * M_PI * 330.0 * double(i) / kFs));
+    }
+    std::vector<float> pa(xa.size()), pb(xa.size()), sa(xa.size()), sb(xa.size());
+    for (std::size_t start = 0, k = 0; start < xa.size(); start += 200, ++k)
+    {
+        if (k == 40)
+            for (auto* s : { pairA.get(), soloA.get() })
+            {
+                s->SetParameter(7, 0.1f);
+                s->SetParameter(8, 0.8f);
+            }
+        const unsigned n = static_cast<unsigned>(std::min<std::size_t>(200, xa.size() - start));
+        PitchShifter::ProcessPair(*pairA, *pairB, &xa[start], &xb[start], &pa[start], &pb[start], n);
+        soloA->Process(&xa[start], &sa[start], n);
+        soloB->Process(&xb[start], &sb[start], n);
+    }
+    for (std::size_t i = 0; i < xa.size(); ++i)
+    {
+        ASSERT_TRUE(std::memcmp(&pa[i], &sa[i], sizeof(float)) == 0) << i << ": " << pa[i] << " vs " << sa[i];
+        ASSERT_TRUE(std::memcmp(&pb[i], &sb[i], sizeof(float)) == 0) << i << ": " << pb[i] << " vs " << sb[i];
+    }
+    EXPECT_GT(rms(sa, 24000), 1e-3); // the voice is audible
+}

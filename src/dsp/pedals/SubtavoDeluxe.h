@@ -70,10 +70,8 @@ private:
         float At(float cf) const noexcept { return a + b * cf; }
     };
 
-    // State-variable stage of the crossover: high-pass and low-pass outputs.
-    static void CrossoverStage_(SvfStage& st, const float32x2_k& u, float32x2_k& high, float32x2_k& low) noexcept;
-
     std::vector<float32x2_k, AlignedAllocator<float32x2_k, 64>> mWork;
+    std::vector<float32x2_k, AlignedAllocator<float32x2_k, 64>> mGate; // the divider output per frame, 0 or 1
     LinearRamp mDownLevelRamp;
     LinearRamp mDownFilterRamp;
     LinearRamp mCleanLevelRamp;

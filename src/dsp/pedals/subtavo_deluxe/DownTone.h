@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Float32x2.h"
+#include "LanePair.h"
 
-#include <emmintrin.h>
 #include <limits>
 
 namespace plumo::SubtavoDlxSpace {
@@ -28,38 +28,70 @@ struct DownTone
 
     void Clear() noexcept { s1 = s2 = s3 = float32x2_k{}; }
 
+    // The network over a run of frames with its state and terms in
+    // registers; Finish() stores them back.
+    class Run
+    {
+    public:
+        explicit Run(DownTone& t) noexcept : mT(t), mS1(t.s1), mS2(t.s2), mS3(t.s3) { Load_(); }
+
+        lanes::F2 Step(lanes::F2 o, float d) noexcept
+        {
+            using lanes::F2;
+            // The pot's terms, kept while d rests.
+            if (!(d == mD))
+            {
+                mT.Design_(d);
+                Load_();
+            }
+            const F2 b3 = mS3 * mGdC2 + mS2 * mGdC3;
+            const F2 v1 = (mGd * b3 + mB1 * (F2(5e-5f) * o + mS1)) / mDen;
+            const F2 v2 = ((mC3 * v1 - mS3) * mGd + mC3 * mS2) / mB1;
+            const F2 v = (mB0 * v1 + b3) / mB1 - v2;
+            mS1 = v1 * mTwoC1 - mS1;
+            mS2 = v2 * mTwoC2 - mS2;
+            mS3 = v * mTwoC3 - mS3;
+            return v;
+        }
+
+        void Finish() noexcept
+        {
+            mS1.Store(mT.s1);
+            mS2.Store(mT.s2);
+            mS3.Store(mT.s3);
+        }
+
+    private:
+        void Load_() noexcept
+        {
+            mD = mT.mD;
+            mGd = lanes::F2(mT.mGd);
+            mB0 = lanes::F2(mT.mB0);
+            mB1 = lanes::F2(mT.mB1);
+            mDen = lanes::F2(mT.mDen);
+            mGdC2 = lanes::F2(mT.mGdC2);
+            mGdC3 = lanes::F2(mT.mGdC3);
+            mC3 = lanes::F2(mT.c3);
+            mTwoC1 = lanes::F2(2.0f * mT.c1);
+            mTwoC2 = lanes::F2(2.0f * mT.c2);
+            mTwoC3 = lanes::F2(2.0f * mT.c3);
+        }
+
+        DownTone& mT;
+        lanes::F2 mS1, mS2, mS3;
+        float mD = 0.0f;
+        lanes::F2 mGd, mB0, mB1, mDen, mGdC2, mGdC3, mC3, mTwoC1, mTwoC2, mTwoC3;
+    };
+
     float32x2_k Process(const float32x2_k& o, float d) noexcept
     {
-        // The pot's terms, kept while d rests.
-        if (!(d == mD))
-            Design_(d);
-        const float kIn = 5e-5f;
-        const float gd = mGd, b0 = mB0, b1 = mB1;
-        const __m128 S1 = load(s1), S2 = load(s2), S3 = load(s3), O = load(o);
-        const __m128 b3 = _mm_add_ps(_mm_mul_ps(S3, _mm_set1_ps(mGdC2)), _mm_mul_ps(S2, _mm_set1_ps(mGdC3)));
-        const __m128 v1 = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(gd), b3),
-                                                _mm_mul_ps(_mm_set1_ps(b1), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kIn), O), S1))),
-                                     _mm_set1_ps(mDen));
-        const __m128 c3v = _mm_set1_ps(c3);
-        const __m128 v2 = _mm_div_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(c3v, v1), S3), _mm_set1_ps(gd)), _mm_mul_ps(c3v, S2)),
-            _mm_set1_ps(b1));
-        const __m128 v = _mm_sub_ps(_mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(b0), v1), b3), _mm_set1_ps(b1)), v2);
-        store(s1, _mm_sub_ps(_mm_mul_ps(v1, _mm_set1_ps(2.0f * c1)), S1));
-        store(s2, _mm_sub_ps(_mm_mul_ps(v2, _mm_set1_ps(2.0f * c2)), S2));
-        store(s3, _mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(2.0f * c3)), S3));
-        float32x2_k out;
-        store(out, v);
-        return out;
+        Run run(*this);
+        const lanes::F2 v = run.Step(lanes::F2(o), d);
+        run.Finish();
+        return v.Frame();
     }
 
 private:
-    static __m128 load(const float32x2_k& f) noexcept
-    {
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(f.v)));
-    }
-    static void store(float32x2_k& f, __m128 v) noexcept { _mm_storel_pi(reinterpret_cast<__m64*>(f.v), v); }
-
     void Design_(float d) noexcept
     {
         const float kIn = 5e-5f;

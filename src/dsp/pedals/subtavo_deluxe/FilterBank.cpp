@@ -20,9 +20,18 @@ __attribute__((target("avx2"))) inline __m256 cosLookup8(__m256i phase) noexcept
     const __m256 x = _mm256_mul_ps(value, _mm256_set1_ps(9.5320866e-7f));
     const __m256i i = _mm256_cvttps_epi32(x);
     const __m256 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
-    const float* table = PitchShiftConst::CosTable.data();
-    const __m256 a = _mm256_i32gather_ps(table, i, 4);
-    const __m256 b = _mm256_i32gather_ps(table + 1, i, 4);
+    // Both ends of each interval in one 64-bit gather, four lanes at a time:
+    // lanes 0, 1, 4, 5 first and 2, 3, 6, 7 second, so that the shuffles
+    // below give the ends in lane order.
+    const __m256i order = _mm256_permutevar8x32_epi32(i, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const double* pairs = reinterpret_cast<const double*>(PitchShiftConst::CosPairTable.data());
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256 g0 = _mm256_castpd_ps(
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pairs, _mm256_castsi256_si128(order), all, 8));
+    const __m256 g1 = _mm256_castpd_ps(
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pairs, _mm256_extracti128_si256(order, 1), all, 8));
+    const __m256 a = _mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 b = _mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1));
     return _mm256_add_ps(a, _mm256_mul_ps(f, _mm256_sub_ps(b, a)));
 }
 

@@ -12,4 +12,15 @@ const std::array<float, kCosTableSize> CosTable = [] {
     return t;
 }();
 
+// After CosTable: the two are initialised in the order of their definitions.
+const std::array<float, 2 * kCosTableSize> CosPairTable = [] {
+    std::array<float, 2 * kCosTableSize> t{};
+    for (std::size_t k = 0; k + 1 < kCosTableSize; ++k)
+    {
+        t[2 * k] = CosTable[k];
+        t[2 * k + 1] = CosTable[k + 1];
+    }
+    return t;
+}();
+
 } // namespace plumo::SubtavoDlxSpace::PitchShiftConst

@@ -10,6 +10,9 @@ namespace plumo::SubtavoDlxSpace::PitchShiftConst {
 // first and last entries are both 1.
 inline constexpr std::size_t kCosTableSize = 4096;
 extern const std::array<float, kCosTableSize> CosTable;
+// Entries k and k + 1 of CosTable side by side for every k below 4095, so
+// that one 64-bit load fetches both ends of an interval.
+extern const std::array<float, 2 * kCosTableSize> CosPairTable;
 
 // Interpolated cosine of a 32-bit phase (2^32 is one cycle). The scale is
 // 2047 / 2^31, exact in float, so the index never passes 4094.

@@ -103,9 +103,10 @@ void PitchShifter::StartBlock_() noexcept
     mLevelRamp.StartBlock(GetLevelTarget(), kRampFactor384);
 }
 
-inline float PitchShifter::Step_(float x) noexcept
+inline float PitchShifter::Step_(float x) noexcept { return StepFrom_(Lowpass_(mInLowpass, x)); }
+
+inline float PitchShifter::StepFrom_(float p) noexcept
 {
-    const float p = Lowpass_(mInLowpass, x);
     float u;
     if (mHoldPhase)
     {
@@ -187,23 +188,65 @@ void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
     o.Finish();
 }
 
-void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
-                               float* outB, unsigned n) noexcept
+void PitchShifter::BankPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                            float* outB, unsigned n) noexcept
 {
     a.StartBlock_();
     b.StartBlock_();
+
+    // Both input low-passes side by side first, their state in registers.
+    {
+        using lanes::F2;
+        constexpr std::size_t kStages = 3;
+        F2 coef[kStages][5], s1[kStages], s2[kStages];
+        for (std::size_t s = 0; s < kStages; ++s)
+        {
+            for (std::size_t k = 0; k < 5; ++k)
+                coef[s][k] = lanes::fromLanes(a.mLowpassCoefs[5 * s + k], b.mLowpassCoefs[5 * s + k]);
+            s1[s] = lanes::fromLanes(a.mInLowpass[s].s1, b.mInLowpass[s].s1);
+            s2[s] = lanes::fromLanes(a.mInLowpass[s].s2, b.mInLowpass[s].s2);
+        }
+        for (unsigned i = 0; i < n; ++i)
+        {
+            F2 x = lanes::fromLanes(inA[i], inB[i]);
+            for (std::size_t s = 0; s < kStages; ++s)
+            {
+                const F2* c = coef[s];
+                const F2 y = c[0] * x + s1[s];
+                s1[s] = c[1] * x + c[3] * y + s2[s];
+                s2[s] = c[2] * x + c[4] * y;
+                x = y;
+            }
+            outA[i] = x.Lane0();
+            outB[i] = x.Lane1();
+        }
+        for (std::size_t s = 0; s < kStages; ++s)
+        {
+            a.mInLowpass[s].s1 = s1[s].Lane0();
+            b.mInLowpass[s].s1 = s1[s].Lane1();
+            a.mInLowpass[s].s2 = s2[s].Lane0();
+            b.mInLowpass[s].s2 = s2[s].Lane1();
+        }
+    }
+
     for (unsigned i = 0; i < n; ++i)
-        outA[i] = a.Step_(inA[i]);
+        outA[i] = a.StepFrom_(outA[i]);
     for (unsigned i = 0; i < n; ++i)
-        outB[i] = b.Step_(inB[i]);
-    OutputStage oa(a), ob(b);
+        outB[i] = b.StepFrom_(outB[i]);
+}
+
+void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                               float* outB, unsigned n) noexcept
+{
+    BankPair(a, b, inA, inB, outA, outB, n);
+    OutputPair o(a, b);
     for (unsigned i = 0; i < n; ++i)
     {
-        outA[i] = oa.Step(outA[i]);
-        outB[i] = ob.Step(outB[i]);
+        const lanes::F2 y = o.Step(lanes::fromLanes(outA[i], outB[i]));
+        outA[i] = y.Lane0();
+        outB[i] = y.Lane1();
     }
-    oa.Finish();
-    ob.Finish();
+    o.Finish();
 }
 
 } // namespace plumo::SubtavoDlxSpace

@@ -2,6 +2,7 @@
 
 #include "FilterBank.h"
 #include "FilterChannel.h"
+#include "LanePair.h"
 #include "LinearRamp.h"
 #include "data/FilterBankCoefficients24.h"
 
@@ -36,6 +37,15 @@ public:
     static void ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
                             float* outB, unsigned n) noexcept;
 
+    // ProcessPair in two parts, so that an owner can run the second inside
+    // a frame loop of its own: BankPair runs both voices up to their output
+    // filters (each input may be its output buffer); an OutputPair then takes
+    // one frame at a time, a's sample in lane 0 and b's in lane 1, and
+    // Finish() stores its state back. The results are ProcessPair's.
+    static void BankPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
+                         float* outB, unsigned n) noexcept;
+    class OutputPair;
+
     void MemoryClear() noexcept;
 
     float GetFilterHz() const noexcept { return mFilterHz.load(std::memory_order_relaxed); }
@@ -61,6 +71,8 @@ private:
     void StartBlock_() noexcept;
     // One sample up to the output filters.
     float Step_(float x) noexcept;
+    // The same from the input low-pass's output p.
+    float StepFrom_(float p) noexcept;
     struct OutputStage;
 
     LinearRamp mLevelRamp;
@@ -88,6 +100,81 @@ private:
     float mHeldOutput = 0.0f;
     float mHpState = 0.0f;
     float mHpGain = 0.0f;
+};
+
+// The fixed output low-pass, the Up Filter and the level of two voices side
+// by side, their state in registers.
+class PitchShifter::OutputPair
+{
+public:
+    OutputPair(PitchShifter& a, PitchShifter& b) noexcept
+        : mA(a), mB(b), mFilterA(a.mFilterRamp), mFilterB(b.mFilterRamp), mLevelA(a.mLevelRamp),
+          mLevelB(b.mLevelRamp)
+    {
+        for (std::size_t s = 0; s < kStages; ++s)
+        {
+            for (std::size_t k = 0; k < 5; ++k)
+                mCoef[s][k] = lanes::fromLanes(a.mLowpassCoefs[5 * s + k], b.mLowpassCoefs[5 * s + k]);
+            mS1[s] = lanes::fromLanes(a.mOutLowpass[s].s1, b.mOutLowpass[s].s1);
+            mS2[s] = lanes::fromLanes(a.mOutLowpass[s].s2, b.mOutLowpass[s].s2);
+        }
+        mFilterS1 = lanes::fromLanes(a.mFilterState[0], b.mFilterState[0]);
+        mFilterS2 = lanes::fromLanes(a.mFilterState[1], b.mFilterState[1]);
+        mR2 = lanes::fromLanes(2.0f * a.mFilterDamping, 2.0f * b.mFilterDamping);
+    }
+
+    lanes::F2 Step(lanes::F2 h) noexcept
+    {
+        using lanes::F2;
+        F2 x = h;
+        for (std::size_t s = 0; s < kStages; ++s)
+        {
+            const F2* c = mCoef[s];
+            const F2 y = c[0] * x + mS1[s];
+            mS1[s] = c[1] * x + c[3] * y + mS2[s];
+            mS2[s] = c[2] * x + c[4] * y;
+            x = y;
+        }
+        const F2 g = lanes::fromLanes(mFilterA.Next(), mFilterB.Next());
+        const F2 rg = mR2 + g;
+        const F2 v = g * (x - rg * mFilterS1 - mFilterS2) / (F2(1.0f) + rg * g);
+        const F2 b = mFilterS1 + v;
+        const F2 out = mFilterS2 + g * b;
+        mFilterS1 = v + b;
+        mFilterS2 = g * b + out;
+        return out * lanes::fromLanes(mLevelA.Next(), mLevelB.Next());
+    }
+
+    void Finish() noexcept
+    {
+        alignas(16) float v[4];
+        auto put = [&v](lanes::F2 f, float& a, float& b) {
+            _mm_store_ps(v, f.v);
+            a = v[0];
+            b = v[1];
+        };
+        for (std::size_t s = 0; s < kStages; ++s)
+        {
+            put(mS1[s], mA.mOutLowpass[s].s1, mB.mOutLowpass[s].s1);
+            put(mS2[s], mA.mOutLowpass[s].s2, mB.mOutLowpass[s].s2);
+        }
+        put(mFilterS1, mA.mFilterState[0], mB.mFilterState[0]);
+        put(mFilterS2, mA.mFilterState[1], mB.mFilterState[1]);
+        mA.mFilterRamp = mFilterA;
+        mB.mFilterRamp = mFilterB;
+        mA.mLevelRamp = mLevelA;
+        mB.mLevelRamp = mLevelB;
+    }
+
+private:
+    static constexpr std::size_t kStages = 3;
+
+    PitchShifter& mA;
+    PitchShifter& mB;
+    LinearRamp mFilterA, mFilterB, mLevelA, mLevelB;
+    lanes::F2 mCoef[kStages][5];
+    lanes::F2 mS1[kStages], mS2[kStages];
+    lanes::F2 mFilterS1, mFilterS2, mR2;
 };
 
 } // namespace plumo::SubtavoDlxSpace
