@@ -82,7 +82,7 @@ LRU_INLINE Lanes Load(const float* p) noexcept
     return v;
 }
 
-LRU_INLINE void Store(float* p, Lanes v) noexcept
+LRU_INLINE void Store(float* p, const Lanes& v) noexcept
 {
     __builtin_memcpy(p, &v, sizeof(v));
 }
