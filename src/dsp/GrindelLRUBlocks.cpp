@@ -57,15 +57,18 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 // One frame of the residual path: the block input averaged with the previous
 // frame's, plus the conditioned block output.
-template <typename Padded>
+template <int W, typename Padded>
 __attribute__((always_inline)) inline void Residual(const Padded& p, float s, const float* __restrict u,
                                                     const float* __restrict before, const float* __restrict h,
                                                     float* __restrict next) noexcept
 {
     using lru::Load;
-    const lru::Lanes gain = s * Load(p.gainScale) + Load(p.gainOffset);
-    const lru::Lanes bias = s * Load(p.biasScale) + Load(p.biasOffset);
-    lru::Store(next, 0.5f * (Load(u) + Load(before)) + gain * Load(h) + bias);
+    for (int j = 0; j < lru::kLanes; j += W)
+    {
+        const auto gain = s * Load<W>(p.gainScale + j) + Load<W>(p.gainOffset + j);
+        const auto bias = s * Load<W>(p.biasScale + j) + Load<W>(p.biasOffset + j);
+        lru::Store<W>(next + j, 0.5f * (Load<W>(u + j) + Load<W>(before + j)) + gain * Load<W>(h + j) + bias);
+    }
 }
 #pragma GCC diagnostic pop
 
@@ -73,6 +76,7 @@ __attribute__((always_inline)) inline void Residual(const Padded& p, float s, co
 
 // Built for each instruction set below; every variant gives the same bits
 // (see LruMath.h).
+template <int W>
 LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* conditioning, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
@@ -82,7 +86,7 @@ LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* condition
     {
         const lru::PaddedBlock<N, 1>& p = mPadded[k];
         // The read-out of the states before each frame's update.
-        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
+        lru::StatePass<W, F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
 
         // Divided difference of the antiderivative sqrt(1 + v^2) between the
         // previous and the present pre-activation, in a form that stays finite
@@ -97,7 +101,6 @@ LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* condition
         }
         for (int t = 0; t < n; ++t)
         {
-#pragma GCC unroll 16
             for (int j = 0; j < L; ++j)
             {
                 const float v = mCx[t * L + j] + mD[t * L + j];
@@ -108,13 +111,13 @@ LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* condition
             }
         }
 
-        lru::Affine<F>(p.mix[0], p.bias[0], mA, mH, n);
+        lru::Affine<W, F>(p.mix[0], p.bias[0], mA, mH, n);
 
         // The residual path averaged with the previous frame's block input
         // (written aside, then copied back, so that frames do not wait on
         // one another).
         for (int t = 0; t < n; ++t)
-            Residual(p, conditioning[t], mU + t * L, t == 0 ? prevInput : mU + (t - 1) * L, mH + t * L, mD + t * L);
+            Residual<W>(p, conditioning[t], mU + t * L, t == 0 ? prevInput : mU + (t - 1) * L, mH + t * L, mD + t * L);
         for (int j = 0; j < L; ++j)
             prevInput[j] = mU[(n - 1) * L + j];
         std::copy(mD, mD + n * L, mU);

@@ -44,6 +44,7 @@ private:
     static constexpr int L = lru::kLanes;
     static constexpr int T = lru::kRun;
 
+    template <int W>
     void RunBody(const float* x, const float* conditioning, float* y, int n) noexcept;
     void RunV4(const float* x, const float* conditioning, float* y, int n) noexcept;
     void RunV3(const float* x, const float* conditioning, float* y, int n) noexcept;

@@ -57,32 +57,40 @@ Fn PickForIsa(Isa isa, Fn v4, Fn v3, Fn baseline) noexcept
     }
 }
 
-// Defines Class::RunV4, RunV3 and RunBaseline, each the inline Class::RunBody
-// built for its instruction set. Params is the parenthesised parameter list,
-// Args the matching argument list.
-#define LRU_ISA_VARIANTS(Class, Params, Args)                                                        \
-    __attribute__((target("arch=x86-64-v4"))) void Class::RunV4 Params noexcept { RunBody Args; } \
-    __attribute__((target("arch=x86-64-v3"))) void Class::RunV3 Params noexcept { RunBody Args; } \
-    void Class::RunBaseline Params noexcept { RunBody Args; }
+// Defines Class::RunV4, RunV3 and RunBaseline, each the inline
+// Class::RunBody<W> built for its instruction set, W being its vector width in
+// floats. Params is the parenthesised parameter list, Args the matching
+// argument list.
+#define LRU_ISA_VARIANTS(Class, Params, Args)                                                              \
+    __attribute__((target("arch=x86-64-v4"))) void Class::RunV4 Params noexcept { RunBody<16> Args; } \
+    __attribute__((target("arch=x86-64-v3"))) void Class::RunV3 Params noexcept { RunBody<8> Args; }  \
+    void Class::RunBaseline Params noexcept { RunBody<4> Args; }
 
 constexpr int kLanes = 16; // padded feature stride
 constexpr int kRun = 64;   // frames per pass over the blocks
 
-// One padded feature vector as a single value, for the element-wise steps
-// the compiler would otherwise leave scalar. (Only ever inlined, so the
-// vector-argument ABI warning does not apply.)
+// W floats as a single value (W being the vector width of the instruction
+// set a run is built for), for the element-wise steps the compiler would
+// otherwise leave scalar. (Only ever inlined, so the vector-argument ABI
+// warning does not apply.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
-
-LRU_INLINE Lanes Load(const float* p) noexcept
+template <int W>
+struct Vec
 {
-    Lanes v;
+    typedef float type __attribute__((vector_size(W * sizeof(float))));
+};
+
+template <int W>
+LRU_INLINE typename Vec<W>::type Load(const float* p) noexcept
+{
+    typename Vec<W>::type v;
     __builtin_memcpy(&v, p, sizeof(v));
     return v;
 }
 
-LRU_INLINE void Store(float* p, const Lanes& v) noexcept
+template <int W>
+LRU_INLINE void Store(float* p, const typename Vec<W>::type& v) noexcept
 {
     __builtin_memcpy(p, &v, sizeof(v));
 }
@@ -116,12 +124,24 @@ LRU_INLINE void ProductTile(const float* __restrict m, const float* __restrict x
             y[t * R + r] = acc[t][r];
 }
 
+// Frames per tile of a product with R rows on vectors of W floats: as many
+// as keep the accumulators in registers (16 of the 32 registers with 16-float
+// vectors, 8 of the 16 otherwise), at most 8.
+template <int R, int W>
+constexpr int TileFrames()
+{
+    constexpr int budget = W >= 16 ? 16 : 8;
+    constexpr int perFrame = (R + W - 1) / W;
+    return budget / perFrame < 1 ? 1 : budget / perFrame > 8 ? 8 : budget / perFrame;
+}
+
 // y[t] = M x[t] for every frame: M is R x C column-major, x frames have stride
-// LDX (only their first C entries are read), y frames have stride R.
-template <int R, int C, int LDX>
+// LDX (only their first C entries are read), y frames have stride R. W is the
+// vector width in floats of the instruction set the caller is built for.
+template <int W, int R, int C, int LDX>
 LRU_INLINE void Product(const float* __restrict m, const float* __restrict x, float* __restrict y, int frames) noexcept
 {
-    constexpr int TT = R >= 64 ? 4 : 8;
+    constexpr int TT = TileFrames<R, W>();
     int t = 0;
     for (; t + TT <= frames; t += TT)
         ProductTile<R, C, LDX, TT>(m, x + t * LDX, y + t * R);
@@ -130,13 +150,12 @@ LRU_INLINE void Product(const float* __restrict m, const float* __restrict x, fl
 }
 
 // y[t] = M x[t] + b, M being kLanes x C (rows beyond the network's width zero).
-template <int C>
+template <int W, int C>
 LRU_INLINE void Affine(const float* __restrict m, const float* __restrict b, const float* __restrict x,
                        float* __restrict y, int frames) noexcept
 {
-    Product<kLanes, C, kLanes>(m, x, y, frames);
+    Product<W, kLanes, C, kLanes>(m, x, y, frames);
     for (int t = 0; t < frames; ++t)
-#pragma GCC unroll 16
         for (int j = 0; j < kLanes; ++j)
             y[t * kLanes + j] += b[j];
 }
@@ -152,7 +171,6 @@ LRU_INLINE void Scan(const float* __restrict lambda, const float* __restrict gam
         const float* prev = states + t * N;
         float* next = states + (t + 1) * N;
         const float* in = bu + t * N;
-#pragma GCC unroll 64
         for (int r = 0; r < N; ++r)
             next[r] = std::fma(lambda[r], prev[r], gamma[r] * in[r]);
     }
@@ -164,7 +182,6 @@ LRU_INLINE void InputFeatures(const float* __restrict wIn, const float* __restri
                               int frames) noexcept
 {
     for (int t = 0; t < frames; ++t)
-#pragma GCC unroll 16
         for (int j = 0; j < kLanes; ++j)
             u[t * kLanes + j] = j < F ? x[t] * wIn[j] : 0.0f;
 }
@@ -232,18 +249,18 @@ inline void PadBlock(const LruNetworkTables::Block& b, const float* const (&mixT
 // The state part of one block over a run: bu = B u, the recurrence from the
 // stored state (which ends as the run's last state), and the read-out C x of
 // the first `readouts` states of the run (states[0] being the one before it).
-template <int F, int N>
+template <int W, int F, int N>
 LRU_INLINE void StatePass(const LruNetworkTables::Block& b, const float* __restrict paddedC, float* __restrict state,
                           const float* __restrict u, float* __restrict bu, float* __restrict states,
                           float* __restrict cx, int frames, int readouts) noexcept
 {
-    Product<N, F, kLanes>(b.b_matrix, u, bu, frames);
+    Product<W, N, F, kLanes>(b.b_matrix, u, bu, frames);
     for (int r = 0; r < N; ++r)
         states[r] = state[r];
     Scan<N>(b.decay, b.input_gain, bu, states, frames);
     for (int r = 0; r < N; ++r)
         state[r] = states[frames * N + r];
-    Product<kLanes, N, N>(paddedC, states, cx, readouts);
+    Product<W, kLanes, N, N>(paddedC, states, cx, readouts);
 }
 
 // The direct path of block k for a run: block 0 holds delta * w_in, applied
@@ -254,12 +271,10 @@ LRU_INLINE void Direct(int k, const float* __restrict direct, const float* __res
 {
     if (k == 0)
         for (int t = 0; t < frames; ++t)
-#pragma GCC unroll 16
             for (int j = 0; j < kLanes; ++j)
                 d[t * kLanes + j] = x[t] * direct[j];
     else
         for (int t = 0; t < frames; ++t)
-#pragma GCC unroll 16
             for (int j = 0; j < kLanes; ++j)
                 d[t * kLanes + j] = direct[j] * u[t * kLanes + j];
 }

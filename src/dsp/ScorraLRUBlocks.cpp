@@ -42,6 +42,7 @@ void ScorraLRUBlocks::Process(const float* x, const float* saturation, float* y,
 
 // Built for each instruction set below; every variant gives the same bits
 // (see LruMath.h).
+template <int W>
 LRU_INLINE void ScorraLRUBlocks::RunBody(const float* x, const float* saturation, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
@@ -53,7 +54,7 @@ LRU_INLINE void ScorraLRUBlocks::RunBody(const float* x, const float* saturation
     {
         const lru::PaddedBlock<N, 1>& p = mPadded[k];
         // The read-out before and after each frame's update: states 0..n.
-        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n + 1);
+        lru::StatePass<W, F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n + 1);
 
         lru::Direct(k, p.direct, mScaled, mU, mD, n);
         for (int i = 0; i < n * L; ++i)
@@ -63,13 +64,12 @@ LRU_INLINE void ScorraLRUBlocks::RunBody(const float* x, const float* saturation
             mA[i] = vNew / std::sqrt(1.0f + vOld * vOld);
         }
 
-        lru::Affine<F>(p.mix[0], p.bias[0], mA, mH, n);
+        lru::Affine<W, F>(p.mix[0], p.bias[0], mA, mH, n);
         for (int t = 0; t < n; ++t)
         {
             const float s = saturation[t];
             float* u = mU + t * L;
             const float* h = mH + t * L;
-#pragma GCC unroll 16
             for (int j = 0; j < L; ++j)
             {
                 const float g = s * p.gainScale[j] + p.gainOffset[j];

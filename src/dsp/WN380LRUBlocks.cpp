@@ -41,6 +41,7 @@ void WN380LRUBlocks::Process(float* values, unsigned n) noexcept
 
 // Built for each instruction set below; every variant gives the same bits
 // (see LruMath.h).
+template <int W>
 LRU_INLINE void WN380LRUBlocks::RunBody(const float* x, float* y, int n) noexcept
 {
     const LruNetworkTables& w = *mWeights;
@@ -50,16 +51,16 @@ LRU_INLINE void WN380LRUBlocks::RunBody(const float* x, float* y, int n) noexcep
     {
         const lru::PaddedBlock<N, 2>& p = mPadded[k];
         // The read-out of the states before each frame's update.
-        lru::StatePass<F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
+        lru::StatePass<W, F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n);
         lru::Direct(k, p.direct, x, mU, mA, n);
         for (int i = 0; i < n * L; ++i)
             mCx[i] += mA[i];
 
         // Two-layer perceptron with the activation h / sqrt(1 + h^2).
-        lru::Affine<F>(p.mix[0], p.bias[0], mCx, mA, n);
+        lru::Affine<W, F>(p.mix[0], p.bias[0], mCx, mA, n);
         for (int i = 0; i < n * L; ++i)
             mA[i] = mA[i] / std::sqrt(1.0f + mA[i] * mA[i]);
-        lru::Affine<F>(p.mix[1], p.bias[1], mA, mZ, n);
+        lru::Affine<W, F>(p.mix[1], p.bias[1], mA, mZ, n);
         for (int i = 0; i < n * L; ++i)
             mU[i] += mZ[i];
     }
