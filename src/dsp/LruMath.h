@@ -57,6 +57,16 @@ Fn PickForIsa(Isa isa, Fn v4, Fn v3, Fn baseline) noexcept
     }
 }
 
+// Declares a network's run: RunBody<W>, its three builds and the pointer to
+// the one chosen. Params is the parenthesised parameter list.
+#define LRU_ISA_DECLARATIONS(Class, Params) \
+    template <int W>                        \
+    void RunBody Params noexcept;           \
+    void RunV4 Params noexcept;             \
+    void RunV3 Params noexcept;             \
+    void RunBaseline Params noexcept;       \
+    using RunFn = void(Class::*) Params noexcept
+
 // Defines Class::RunV4, RunV3 and RunBaseline, each the inline
 // Class::RunBody<W> built for its instruction set, W being its vector width in
 // floats. Params is the parenthesised parameter list, Args the matching

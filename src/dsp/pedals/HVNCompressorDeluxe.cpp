@@ -144,6 +144,19 @@ void HVNCompressorDeluxe::MemoryClear()
     mHighRamp.Snap(0.0f);
 }
 
+// The tone network's design follows the Low and High knobs; it is redone only
+// when one of them has moved.
+void HVNCompressorDeluxe::setToneKnobs_(float low, float high) noexcept
+{
+    if (!mToneValid || low != mToneLow || high != mToneHigh)
+    {
+        mTone.SetKnobs(low, high);
+        mToneLow = low;
+        mToneHigh = high;
+        mToneValid = true;
+    }
+}
+
 void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
                                   unsigned)
 {
@@ -232,13 +245,7 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         // output high-pass in one loop with their states in registers.
         const float high = mHighRamp.Next();
         const float low = mLowRamp.Next();
-        if (!mToneValid || low != mToneLow || high != mToneHigh)
-        {
-            mTone.SetKnobs(low, high);
-            mToneLow = low;
-            mToneHigh = high;
-            mToneValid = true;
-        }
+        setToneKnobs_(low, high);
         const lanes::F2 g(mOutDcGain);
         lanes::F2 s(mOutDcState);
         mTone.ProcessBlock(out, n, 23.8f, [&](lanes::F2 x) {
@@ -255,13 +262,7 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         {
             const float high = mHighRamp.Next();
             const float low = mLowRamp.Next();
-            if (!mToneValid || low != mToneLow || high != mToneHigh)
-            {
-                mTone.SetKnobs(low, high);
-                mToneLow = low;
-                mToneHigh = high;
-                mToneValid = true;
-            }
+            setToneKnobs_(low, high);
             out[i] = mTone.Process(out[i] * 23.8f);
         }
 

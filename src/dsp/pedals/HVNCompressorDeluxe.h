@@ -43,6 +43,7 @@ public:
     }
 
 private:
+    void setToneKnobs_(float low, float high) noexcept;
     void updateMixTargets_() noexcept;
     void updateTimeCoefficients_() noexcept;
 
