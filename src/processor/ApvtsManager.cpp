@@ -1,7 +1,7 @@
 #include "processor/ApvtsManager.h"
 
-#include "DspProcessor.h"
-#include "PedalRouting.h"
+#include "dsp/host/DspProcessor.h"
+#include "dsp/host/PedalRouting.h"
 #include "processor/ParamDescConversion.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParamDescription.h"
+#include "dsp/host/ParamDescription.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

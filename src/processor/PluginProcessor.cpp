@@ -742,22 +742,6 @@ std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& f
     return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
 }
 
-std::function<void()> PluginProcessor::makeMidiLearnFunction(MidiCCProcessor& midiCC, int index,
-                                                            juce::Component* target)
-{
-    return [&midiCC, index, target] {
-        auto options = juce::PopupMenu::Options()
-                           .withTargetComponent(target)
-                           .withMinimumWidth(100)
-                           .withMinimumNumColumns(1)
-                           .withMaximumNumColumns(1)
-                           .withMousePosition();
-        if (target != nullptr)
-            options = options.withDeletionCheck(*target);
-        midiCC.createLearnMenu(index).showMenuAsync(options);
-    };
-}
-
 //==============================================================================
 // Programs
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DspProcessor.h"
+#include "dsp/host/DspProcessor.h"
 #include "processor/ApvtsManager.h"
 #include "presets/ProgramOperator.h"
 #include "processor/FsConverterWrapper.h"

@@ -3,8 +3,8 @@
 // A pedal model outside the slot, activated the way the slot does it:
 // prepare, hand over every stored knob value, clear.
 
-#include "AlignedAllocator.h"
-#include "StompBoxConst.h"
+#include "blocks/AlignedAllocator.h"
+#include "host/StompBoxConst.h"
 
 #include <array>
 #include <initializer_list>

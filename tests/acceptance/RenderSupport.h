@@ -3,9 +3,9 @@
 // Helpers of the render programs: write float arrays for the python checks,
 // make test signals and run a pedal model the way its slot does.
 
-#include "AlignedAllocator.h"
-#include "Float32x2.h"
-#include "StompBoxBase.h"
+#include "blocks/AlignedAllocator.h"
+#include "blocks/Float32x2.h"
+#include "host/StompBoxBase.h"
 
 #include <cmath>
 #include <cstdio>

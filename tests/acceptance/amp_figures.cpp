@@ -4,10 +4,10 @@
 // series: name frames. Amplifier renders hold lane 0 of the output; limiter
 // and clipper renders hold input and output interleaved.
 
-#include "AntiderivativeClipper.h"
-#include "QVPreamp.h"
-#include "Ravelin.h"
-#include "SoftLimiter.h"
+#include "amps/ravelin/AntiderivativeClipper.h"
+#include "amps/qv/QVPreamp.h"
+#include "amps/ravelin/Ravelin.h"
+#include "amps/ravelin/SoftLimiter.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "RenderSupport.h"
 
-#include "pedals/Brashford.h"
+#include "pedals/brashford/Brashford.h"
 
 #include <array>
 #include <cmath>

@@ -12,11 +12,11 @@
 //   resampled <in> <out>             the stage with the unit user response (band-limit,
 //                                    decimate, interpolate, band-limit), stereo frames
 
-#include "../dsp/CabinetHostWrites.h"
+#include "../dsp/cabinet/CabinetHostWrites.h"
 
-#include "Cabinet.h"
-#include "RumvaleMain.h"
-#include "SIMDDecimatorStereo.h"
+#include "cabinet/Cabinet.h"
+#include "cabinet/RumvaleMain.h"
+#include "cabinet/SIMDDecimatorStereo.h"
 #include "data/CabinetImpulseResponses.h"
 
 #include <cstdio>

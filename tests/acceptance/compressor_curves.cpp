@@ -6,9 +6,9 @@
 // Output lines: <pedal> <knob values...> <lane-0 level dB> <meter lane 0> <meter lane 1>
 
 #include "PedalRig.h"
-#include "pedals/HVNCompressor.h"
-#include "pedals/HVNCompressorDeluxe.h"
-#include "pedals/WN260.h"
+#include "pedals/hvn_compressor/HVNCompressor.h"
+#include "pedals/hvn_compressor_deluxe/HVNCompressorDeluxe.h"
+#include "pedals/wn260/WN260.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,9 +8,9 @@
 // lane 0) and prints one line per case: <case> <pedal> <knob values...>
 
 #include "PedalRig.h"
-#include "pedals/HVNCompressor.h"
-#include "pedals/HVNCompressorDeluxe.h"
-#include "pedals/WN260.h"
+#include "pedals/hvn_compressor/HVNCompressor.h"
+#include "pedals/hvn_compressor_deluxe/HVNCompressorDeluxe.h"
+#include "pedals/wn260/WN260.h"
 
 #include <cmath>
 #include <cstdio>

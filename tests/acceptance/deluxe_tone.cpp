@@ -5,7 +5,7 @@
 // and prints "<low> <high>" per response.
 
 #include "PedalRig.h"
-#include "pedals/HVNCompressorDeluxe.h"
+#include "pedals/hvn_compressor_deluxe/HVNCompressorDeluxe.h"
 
 #include <cstdio>
 #include <string>

@@ -12,9 +12,9 @@
 //    (three interleaved columns: input, output at E = 0, output at E = 1).
 
 #include "PedalRig.h"
-#include "pedals/Dualvane.h"
-#include "pedals/DualvaneFilterStage.h"
-#include "pedals/DualvaneLaws.h"
+#include "pedals/dualvane/Dualvane.h"
+#include "pedals/dualvane/DualvaneFilterStage.h"
+#include "pedals/dualvane/DualvaneLaws.h"
 
 #include <cstdio>
 #include <random>

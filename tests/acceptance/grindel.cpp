@@ -3,7 +3,7 @@
 
 #include "RenderSupport.h"
 
-#include "pedals/Grindel.h"
+#include "pedals/grindel/Grindel.h"
 
 #include <array>
 

@@ -3,9 +3,9 @@
 // The input holds whole segments of <segment> frames; the network is cleared
 // before each. The conditioning value is the Saturation value (scorra) or the
 // limited Fuzz value (grindel); wn380 ignores it.
-#include "GrindelLRUBlocks.h"
-#include "ScorraLRUBlocks.h"
-#include "WN380LRUBlocks.h"
+#include "networks/GrindelLRUBlocks.h"
+#include "networks/ScorraLRUBlocks.h"
+#include "networks/WN380LRUBlocks.h"
 
 #include <cstdio>
 #include <cstdlib>

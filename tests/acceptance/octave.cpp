@@ -7,8 +7,8 @@
 // Audio files are raw little-endian float32, lane 0, at 96 kHz.
 
 #include "data/FilterBankCoefficients24.h"
-#include "pedals/Subtavo.h"
-#include "pedals/SubtavoDeluxe.h"
+#include "pedals/subtavo/Subtavo.h"
+#include "pedals/subtavo_deluxe/SubtavoDeluxe.h"
 
 #include <cmath>
 #include <cstdio>

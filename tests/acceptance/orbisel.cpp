@@ -1,9 +1,9 @@
 // Renders what the phaser checks measure, as raw little-endian float32 files.
 //   acc_orbisel bandpass <out>              impulse response of the input band-pass at 96 kHz
 //   acc_orbisel tone <rate> <seconds> <out> left lane of the pedal fed a 1 kHz sine (peak 0.1)
-#include "AlignedAllocator.h"
-#include "pedals/Orbisel.h"
-#include "pedals/OrbiselBandPass.h"
+#include "blocks/AlignedAllocator.h"
+#include "pedals/orbisel/Orbisel.h"
+#include "pedals/orbisel/OrbiselBandPass.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "RenderSupport.h"
 
-#include "pedals/Scorra.h"
+#include "pedals/scorra/Scorra.h"
 
 #include <array>
 

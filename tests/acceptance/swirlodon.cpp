@@ -6,14 +6,14 @@
 //   acc_swirlodon clock <speed> <width> <intensity> <seconds> <out>   clock frequency per frame
 //   acc_swirlodon bbd <clock Hz> <out>                  pairs (input, output) of the delay line on noise
 //   acc_swirlodon pedal <seconds> <out>                 default knobs, 220 Hz sine (peak 0.3): left lane
-#include "AlignedAllocator.h"
-#include "pedals/Swirlodon.h"
-#include "pedals/SwirlodonActiveLowPass.h"
-#include "pedals/SwirlodonBbdDelay.h"
-#include "pedals/SwirlodonClockLfo.h"
-#include "pedals/SwirlodonCompressor.h"
-#include "pedals/SwirlodonExpander.h"
-#include "pedals/SwirlodonOutputSection.h"
+#include "blocks/AlignedAllocator.h"
+#include "pedals/swirlodon/Swirlodon.h"
+#include "pedals/swirlodon/SwirlodonActiveLowPass.h"
+#include "pedals/swirlodon/SwirlodonBbdDelay.h"
+#include "pedals/swirlodon/SwirlodonClockLfo.h"
+#include "pedals/swirlodon/SwirlodonCompressor.h"
+#include "pedals/swirlodon/SwirlodonExpander.h"
+#include "pedals/swirlodon/SwirlodonOutputSection.h"
 
 #include <cmath>
 #include <cstdio>

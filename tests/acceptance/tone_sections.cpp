@@ -3,11 +3,11 @@
 // Writes each response as float32 (lane 0 then lane 1 of every frame) and
 // prints one manifest line per response: section instance p q frames.
 
-#include "Baxandall.h"
-#include "MasterVolume.h"
-#include "MidEq.h"
-#include "QVPreamp.h"
-#include "Ravelin.h"
+#include "amps/tone/Baxandall.h"
+#include "amps/tone/MasterVolume.h"
+#include "amps/tone/MidEq.h"
+#include "amps/qv/QVPreamp.h"
+#include "amps/ravelin/Ravelin.h"
 
 #include <cstdio>
 #include <vector>

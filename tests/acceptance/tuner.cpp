@@ -2,7 +2,7 @@
 //   acc_tuner <internal block N> <feed block> <in.f32> <out.f32>
 // in: raw little-endian float32 samples; out: one float32 per fed block, the
 // tuner's frequency in hertz after that block (0 = no pitch).
-#include "Tuner.h"
+#include "tuner/Tuner.h"
 
 #include <algorithm>
 #include <cstdio>

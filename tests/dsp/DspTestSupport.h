@@ -4,9 +4,9 @@
 // allocation counter that can be armed around audio-thread code, and frame
 // buffers.
 
-#include "AlignedAllocator.h"
+#include "blocks/AlignedAllocator.h"
 #include "AllocationCounter.h"
-#include "Float32x2.h"
+#include "blocks/Float32x2.h"
 
 #include <cstddef>
 #include <vector>

@@ -13,7 +13,7 @@
 // time that is not the engine's (a fixed dummy load shows the same outliers).
 //
 // Usage: quillon_jack_soak <seconds>   (JACK_DEFAULT_SERVER picks the server)
-#include "StompBoxConst.h"
+#include "host/StompBoxConst.h"
 #include "processor/PluginProcessor.h"
 
 #include <jack/jack.h>

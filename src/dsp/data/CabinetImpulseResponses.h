@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CabinetConstant.h"
+#include "cabinet/CabinetConstant.h"
 
 namespace plumo::CabinetSpace {
 

@@ -3,7 +3,7 @@
 // Weight set of a recurrent circuit network (12 features, 64 states per block).
 // Written by tools/networks/train_networks.py; do not edit by hand.
 
-#include "../LruNetworkTables.h"
+#include "networks/LruNetworkTables.h"
 
 namespace plumo::GrindelModel {
 

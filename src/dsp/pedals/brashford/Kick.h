@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../../Float32x2.h"
-#include "../../LanePair.h"
-#include "../../LinearRamp.h"
+#include "blocks/Float32x2.h"
+#include "blocks/LanePair.h"
+#include "blocks/LinearRamp.h"
 
 #include <atomic>
 

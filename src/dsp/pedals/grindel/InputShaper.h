@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../Float32x2.h"
+#include "blocks/Float32x2.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../../DspLaws.h"
-#include "../../Float32x2.h"
+#include "blocks/DspLaws.h"
+#include "blocks/Float32x2.h"
 
 namespace plumo::GrindelSpace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../DspLaws.h"
+#include "blocks/DspLaws.h"
 
 namespace plumo::ScorraSpace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Float32x2.h"
-#include "LinearRamp.h"
+#include "blocks/Float32x2.h"
+#include "blocks/LinearRamp.h"
 
 namespace plumo::SubtavoSpace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Float32x2.h"
-#include "LanePair.h"
+#include "blocks/Float32x2.h"
+#include "blocks/LanePair.h"
 
 #include <limits>
 

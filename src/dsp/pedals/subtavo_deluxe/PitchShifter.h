@@ -2,8 +2,8 @@
 
 #include "FilterBank.h"
 #include "FilterChannel.h"
-#include "LanePair.h"
-#include "LinearRamp.h"
+#include "blocks/LanePair.h"
+#include "blocks/LinearRamp.h"
 #include "data/FilterBankCoefficients24.h"
 
 #include <array>
