@@ -176,7 +176,7 @@ def export_cpp(name, net, out_dir, origin):
         "// Weight set of a recurrent circuit network (%d features, %d states per block)." % (F, N),
         "// Written by %s; do not edit by hand." % origin,
         "",
-        '#include "../LruNetworkTables.h"',
+        '#include "networks/LruNetworkTables.h"',
         "",
         "namespace plumo::%s {" % name,
         "",
