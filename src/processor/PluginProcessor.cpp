@@ -72,6 +72,10 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     dspInputChannels = 2;
     dspOutputChannels = 2;
     apvtsManager = std::make_unique<ApvtsManager>(*this, dspProcessor.get(), undoManager.get());
+    undoRecorder = std::make_unique<ParameterUndoRecorder>(*undoManager);
+    undoRecorder->watch(apvtsManager->getPublicTree());
+    undoRecorder->watch(apvtsManager->getPrivateTree());
+    undoRecorder->watch(apvtsManager->getGlobalTree());
 
     undoManager->addChangeListener(this);
 

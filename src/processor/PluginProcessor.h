@@ -7,6 +7,7 @@
 #include "processor/IProgramIO.h"
 #include "processor/IProgramOperatorProvider.h"
 #include "processor/MidiCCProcessor.h"
+#include "processor/ParameterUndoRecorder.h"
 #include "processor/ProcessorPaths.h"
 #include "ui/foundation/SkinManager.h"
 
@@ -141,6 +142,9 @@ public:
     std::unique_ptr<quillon_plugin::DspProcessor> dspProcessor;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<quillon_plugin::ApvtsManager> apvtsManager;
+    // Every gesture on a parameter of the three trees is one undo step;
+    // controls that write without a gesture call record().
+    std::unique_ptr<ParameterUndoRecorder> undoRecorder;
     // Declared after the trees it resolves its parameters in, so that it is
     // destroyed (and writes its map file) before them.
     std::unique_ptr<MidiCCProcessor> midiCCProcessor;
