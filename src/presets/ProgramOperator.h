@@ -73,6 +73,12 @@ public:
 
     // Replaces the message box (tests record instead of showing a window).
     void setAlertPresenter(AlertPresenter presenter) { alertPresenter = std::move(presenter); }
+    // Shows a warning through the alert presenter.
+    void showAlert(const juce::String& title, const juce::String& message) const
+    {
+        if (alertPresenter)
+            alertPresenter(title, message);
+    }
 
     // ---- Preset file commands: save, delete, edit and rename ----------------
 
