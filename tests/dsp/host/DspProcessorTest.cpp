@@ -361,6 +361,47 @@ TEST(NoiseGate, IntensityLawsAndIndependentLanes)
     EXPECT_EQ(signal[10][1], -0.3f);
 }
 
+// After a note of 0.5 stops, the gate at intensity 1 stays open while its
+// opening envelope (falling 60 dB in 101.6 ms) is above the threshold of
+// -44.6 dB (65.4 ms), then closes with it; the shrinking closing speed keeps
+// the tail moving. Below intensity 0.4 it only attenuates, down to its floor.
+TEST(NoiseGate, ClosesAfterTheInputStops)
+{
+    auto tail = [](float intensity) {
+        NoiseGate g;
+        g.SetIntensity(intensity);
+        g.Prepare(96000.0f);
+        g.Clear();
+        FrameBuffer note(96, float32x2_k(0.5f, 0.0f)), silence(96);
+        FrameBuffer io(96);
+        for (int ms = 0; ms < 200; ++ms)
+        {
+            std::fill(io.begin(), io.end(), float32x2_k(1.0f, 1.0f));
+            g.Process(note.data(), io.data(), 96);
+        }
+        std::vector<float> gain; // at the end of each millisecond after the note
+        for (int ms = 0; ms < 1000; ++ms)
+        {
+            std::fill(io.begin(), io.end(), float32x2_k(1.0f, 1.0f));
+            g.Process(silence.data(), io.data(), 96);
+            gain.push_back(io[95][0]);
+        }
+        return gain;
+    };
+    auto db = [](float g) { return 20.0f * std::log10(g); };
+
+    const auto closing = tail(1.0f);
+    EXPECT_GE(closing[59], 0.9999f);
+    EXPECT_NEAR(db(closing[166]), -60.0f, 2.0f);
+    EXPECT_LT(db(closing[499]), -120.0f);
+    for (std::size_t ms = 1; ms < closing.size(); ++ms)
+        ASSERT_LE(closing[ms], closing[ms - 1]) << ms;
+    EXPECT_LT(closing[999], closing[899]);
+
+    const auto attenuating = tail(0.2f);
+    EXPECT_NEAR(attenuating[999], 0.25f, 1e-4f);
+}
+
 TEST(DspProcessor, NoAllocationWhileSwitchingPedalsAmplifierAndRouting)
 {
     test::ScopedNoDenormals nd;
