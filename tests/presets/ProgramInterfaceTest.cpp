@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace plumo;
 using namespace plumo::juce_plugin_template;
@@ -114,6 +119,48 @@ TEST(ProgramInterface, GetAndSetProgramRoundTrip)
     for (const auto& child : defaults.parameters)
         if (child.getProperty("id").toString() == "_NoiseGate_Intensity")
             EXPECT_EQ(static_cast<double>(child.getProperty("value")), 0.0);
+}
+
+// While audio runs, a program load fades the output out and changes the DSP
+// values only once it is silent (-60 dB), then fades back in.
+TEST(ProgramInterface, ProgramValuesChangeOnlyInSilence)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    p.setRateAndBufferSizeDetails(48000.0, 256);
+    p.prepareToPlay(48000.0, 256);
+    const auto preset = presetWithGate(p, 0.7);
+    ASSERT_NE(p.dspProcessor->getProgramParameter(466), 0.7f);
+
+    struct Block { float fadeAtStart, gateAfter; };
+    std::vector<Block> blocks;
+    blocks.reserve(20000);
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        while (!stop.load() && blocks.size() < 20000)
+        {
+            buffer.clear();
+            const float fade = p.getOutputFadeGain();
+            p.processBlock(buffer, midi);
+            blocks.push_back({ fade, p.dspProcessor->getProgramParameter(466) });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool loaded = p.setProgram(preset);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+    audio.join();
+
+    EXPECT_TRUE(loaded);
+    const auto first = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.gateAfter == 0.7f; });
+    ASSERT_NE(first, blocks.end());
+    ASSERT_NE(first, blocks.begin());
+    EXPECT_LE(first->fadeAtStart, 0.001f);
+    EXPECT_EQ(blocks.front().fadeAtStart, 1.0f); // audible before the load
+    EXPECT_GT(blocks.back().fadeAtStart, 0.99f); // faded back in
 }
 
 TEST(ProgramInterface, UserResponseOfAProgram)

@@ -200,6 +200,54 @@ TEST(PluginProcessor, OutputFadeFollowsItsCoefficient)
     EXPECT_NEAR(p.getOutputFadeGain(), 0.0186325f, 1e-6f);
 }
 
+// In the standalone application every output sample is clamped to full
+// scale, and the output meter shows at most 1; inside a host it is not.
+TEST(PluginProcessor, StandaloneClampsTheOutput)
+{
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    for (const bool standalone : { true, false })
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType =
+            standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
+        test::TempFolders folders;
+        PluginProcessor p(folders.paths());
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+        ASSERT_EQ(p.isStandalone, standalone);
+
+        // Amplifier and cabinet off, gate open: the input passes at unity,
+        // then the output level of +24 dB takes a 0.5 sine beyond full scale.
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kPreampOn, 0.0f);
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kCabinetOn, 0.0f);
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kGateIntensity, 0.0f);
+        auto* level = p.apvtsManager->getGlobalParameter("Global:OutputLevel");
+        level->setValueNotifyingHost(level->convertTo0to1(127.0f));
+        p.setRateAndBufferSizeDetails(96000.0, 512);
+        p.prepareToPlay(96000.0, 512);
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(0, i, 0.5f * std::sin(0.01f * static_cast<float>(b * 512 + i)));
+            buffer.copyFrom(1, 0, buffer, 0, 0, 512);
+            p.processBlock(buffer, midi);
+        }
+        const auto range = buffer.findMinMax(0, 0, 512);
+        const float meter = p.outputPeakLevels[0].exchange(0.0f);
+        if (standalone)
+        {
+            EXPECT_EQ(range.getEnd(), 1.0f);
+            EXPECT_EQ(range.getStart(), -1.0f);
+            EXPECT_EQ(meter, 1.0f);
+        }
+        else
+        {
+            EXPECT_GT(range.getEnd(), 7.0f);
+            EXPECT_GT(meter, 7.0f);
+        }
+    }
+}
+
 TEST(PluginProcessor, NoAllocationInProcessBlock)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
