@@ -120,12 +120,36 @@ TEST(PluginProcessor, PreferencesAreReadBack)
         EXPECT_FLOAT_EQ(level->convertFrom0to1(level->getValue()), 127.0f);
         EXPECT_FLOAT_EQ(p.outputGainTarget.load(), 15.848932f);
     }
-    // Broken files leave the defaults.
-    prefs.getChildFile("screen.xml").replaceWithData("\xff\xfe<x", 4);
-    prefs.getChildFile("global.xml").replaceWithText("<Global><Attribute version=\"2\"/></Global>");
+    // Files that cannot be taken leave the defaults (scaling 100, output
+    // level 64), though they carry the values written above: a global file of
+    // another version, files cut short, files that are no text, folders.
+    const auto written = prefs.getChildFile("global.xml").loadFileAsString();
+    ASSERT_TRUE(written.contains("Global:OutputLevel"));
+    struct Broken { juce::String screen, global; bool folders; };
+    const Broken cases[] = {
+        { "\xff\xfe<x", written.replace("version=\"0\"", "version=\"2\""), false },
+        { "ViewScaling=80", written.substring(0, written.length() - 12), false },
+        { {}, {}, true },
+    };
+    for (const auto& c : cases)
     {
+        for (const auto* name : { "screen.xml", "global.xml" })
+            prefs.getChildFile(name).deleteRecursively();
+        if (c.folders)
+        {
+            prefs.getChildFile("screen.xml").createDirectory();
+            prefs.getChildFile("global.xml").createDirectory();
+        }
+        else
+        {
+            prefs.getChildFile("screen.xml").replaceWithText(c.screen);
+            prefs.getChildFile("global.xml").replaceWithText(c.global);
+        }
         PluginProcessor p(folders.paths());
-        EXPECT_EQ(static_cast<int>(p.editorState.getProperty("ViewScaling")), 100);
+        EXPECT_EQ(static_cast<int>(p.editorState.getProperty("ViewScaling")), 100) << c.screen;
+        auto* level = p.apvtsManager->getGlobalParameter("Global:OutputLevel");
+        EXPECT_FLOAT_EQ(level->convertFrom0to1(level->getValue()), 64.0f) << c.global;
+        EXPECT_FLOAT_EQ(p.outputGainTarget.load(), 1.0f);
     }
 }
 
