@@ -130,30 +130,45 @@ TEST(ReferenceLists, EntriesFollowTheirFilesAcrossRenumberingRenameAndAFreshLibr
     EXPECT_EQ(fresh->getNumAlertMessages(), 0);
 }
 
+// The file lies in a folder that was there at start, or in the user folder
+// that this run had to create (a first start) and the user saved it into:
+// either way its removal is noticed.
 TEST(ReferenceLists, AFileRemovedOutsideGivesOneNoticePerList)
 {
-    PresetTree tree;
-    const auto zed = tree.factory("B/Zed.xml");
-    auto library = tree.openLibrary();
-    library->getSoundReferenceTable(favorites).add(numberOf(*library, zed));
-    library->getSoundReferenceTable(favorites).add(numberOf(*library, tree.user("User/Mine.xml")));
-    library->getSoundReferenceTable(slots).set(5, numberOf(*library, zed));
+    for (const bool newUserFolder : { false, true })
+    {
+        SCOPED_TRACE(newUserFolder ? "user folder created by this run" : "folders there at start");
+        PresetTree tree;
+        if (newUserFolder)
+            ASSERT_TRUE(tree.folders.userRoot.deleteRecursively());
+        auto library = tree.openLibrary();
+        const auto gone = newUserFolder ? tree.user("User/Saved.xml") : tree.factory("B/Zed.xml");
+        const auto kept = tree.factory("a/A.xml");
+        if (newUserFolder)
+        {
+            writeProgram(gone, makeProgram());
+            library->reload();
+        }
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, gone));
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, kept));
+        library->getSoundReferenceTable(slots).set(5, numberOf(*library, gone));
 
-    ASSERT_TRUE(zed.moveFileTo(tree.factory("B/Zed2.xml")));
-    library->reload();
+        ASSERT_TRUE(gone.moveFileTo(gone.getSiblingFile("Renamed.xml")));
+        library->reload();
 
-    const auto messages = drain(*library);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0]->type, BrowserDatasource::alertFavorites);
-    EXPECT_EQ(messages[0]->paths, juce::StringArray(zed.getFullPathName()));
-    EXPECT_EQ(messages[1]->type, BrowserDatasource::alertProgramChange);
-    EXPECT_EQ(messages[1]->paths, juce::StringArray(zed.getFullPathName()));
-    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(tree.user("User/Mine.xml")) }));
-    EXPECT_EQ(library->getSoundReferenceTable(slots).get(5), -1);
+        const auto messages = drain(*library);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0]->type, BrowserDatasource::alertFavorites);
+        EXPECT_EQ(messages[0]->paths, juce::StringArray(gone.getFullPathName()));
+        EXPECT_EQ(messages[1]->type, BrowserDatasource::alertProgramChange);
+        EXPECT_EQ(messages[1]->paths, juce::StringArray(gone.getFullPathName()));
+        EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(kept) }));
+        EXPECT_EQ(library->getSoundReferenceTable(slots).get(5), -1);
 
-    library->reload();
-    EXPECT_EQ(library->getNumAlertMessages(), 0);
-    EXPECT_FALSE(readAll(tree.favoritesFile()).find("Zed") != std::string::npos);
+        library->reload();
+        EXPECT_EQ(library->getNumAlertMessages(), 0);
+        EXPECT_EQ(readAll(tree.favoritesFile()).find(gone.getFileName().toStdString()), std::string::npos);
+    }
 }
 
 TEST(ReferenceLists, StoredEntriesAreReadByPathOnly)
@@ -221,9 +236,8 @@ TEST(ReferenceLists, EntriesOfAMissingRootAreKeptWithoutNotice)
     ASSERT_TRUE(away.moveFileTo(tree.folders.userRoot));
     auto library = tree.openLibrary();
     EXPECT_EQ(library->getNumAlertMessages(), 0);
-    std::vector<std::string> paths = favoritePaths(*library);
-    std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string> { pathOf(zed), pathOf(mine) }));
+    // In the order the user gave them.
+    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(mine), pathOf(zed) }));
     EXPECT_EQ(slotPath(*library, 12), pathOf(mine));
     EXPECT_EQ(slotPath(*library, 20), pathOf(zed));
 }
