@@ -248,9 +248,9 @@ def main():
         err = np.max(np.abs(got - want)) / np.max(np.abs(want))
         H_got, H_want = spectrum(got), spectrum(want)
         floor = 0.1 * np.max(np.abs(H_want))
-        spec_err = np.max(np.abs(H_got - H_want) / np.maximum(np.abs(H_want), floor))
-        print(f"{line}: largest difference {err:.2e} of the peak, {spec_err:.2e} of the response")
-        if not np.all(np.isfinite(got)) or err > 1e-4 or spec_err > 1e-3:
+        response_err = np.max(np.abs(H_got - H_want) / np.maximum(np.abs(H_want), floor))
+        print(f"{line}: largest difference {err:.2e} of the peak, {response_err:.2e} of the response")
+        if not np.all(np.isfinite(got)) or err > 1e-4 or response_err > 1e-3:
             failures.append(line)
     for f in failures:
         print("FAIL:", f)
