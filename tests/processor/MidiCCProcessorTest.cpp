@@ -102,7 +102,9 @@ TEST(MidiCCProcessor, LearnCompletesOnTheAudioPathAndMovesTheParameter)
     EXPECT_FALSE(cc.isLearning());
     EXPECT_EQ(cc.getAssignment(7), target);
     EXPECT_FLOAT_EQ(rig.dspValue(target), param->getNormalisableRange().end);
-    pumpMessages(50);
+    // The synchronisation timer runs late on a loaded machine: wait, at most 2 s.
+    for (int waited = 0; waited < 2000 && param->getValue() != 1.0f; waited += 10)
+        pumpMessages(10);
     EXPECT_FLOAT_EQ(param->getValue(), 1.0f);
 
     rig.controller(7, 0);

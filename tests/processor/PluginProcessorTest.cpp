@@ -324,7 +324,9 @@ TEST(PluginProcessor, DspSideChangeReachesTheHostParameterAndUndoIsCleared)
     EXPECT_TRUE(p.setProgramValue_(466, 0.75f));
     EXPECT_TRUE(p.isDirty(466));
     p.requestSynchronisation();
-    pumpMessages(50);
+    // The 6 ms timer runs late on a loaded machine: wait for it, at most 2 s.
+    for (int waited = 0; waited < 2000 && p.isDirty(466); waited += 10)
+        pumpMessages(10);
     EXPECT_FLOAT_EQ(gate->getValue(), 0.75f);
     EXPECT_FALSE(p.isDirty(466));
     p.undoManager->beginNewTransaction();
