@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 using plumo::juce_plugin_template::PluginProcessor;
 using plumo::juce_plugin_template::ProcessorPaths;
@@ -134,7 +135,15 @@ int main(int argc, char** argv)
             applied.category = entry.category;
             applied.programmer = entry.programmer;
             applied.comment = entry.comment;
-            applied.writeToFile(folder.getChildFile(entry.file));
+            try
+            {
+                applied.writeToFile(folder.getChildFile(entry.file));
+            }
+            catch (const std::exception&)
+            {
+                status = fail(entry.file + ": cannot write it");
+                break;
+            }
         }
     }
     scratch.deleteRecursively();

@@ -21,6 +21,7 @@ TARGET_LUFS, then writes the bank:
         --calibrate build/tests/acceptance/acc_core_factory_presets
 """
 import argparse
+import importlib
 import os
 import re
 import shutil
@@ -180,7 +181,7 @@ def calibrate(writer, renderer):
         f.write(text)
     if out_of_range:
         raise SystemExit(f"change the knobs of these presets, their level is out of {LEVEL_RANGE}: {out_of_range}")
-    BANK[:] = __import__("importlib").reload(sys.modules["table"]).BANK
+    BANK[:] = importlib.reload(sys.modules["table"]).BANK
 
 
 def main():
