@@ -14,6 +14,7 @@ packages=(
   libgl-dev libgtk-3-dev
   python3 python3-numpy python3-scipy aubio-tools
   xvfb xauth jackd2
+  libebur128-1 desktop-file-utils appstream
   fonts-roboto-unhinted fonts-noto-cjk
 )
 
