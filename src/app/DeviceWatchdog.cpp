@@ -115,7 +115,7 @@ bool DeviceWatchdog::tryToReopen(const Choice& choice)
     // the manager builds a new one.
     manager.closeAudioDevice();
     if (manager.getCurrentAudioDeviceType() != choice.typeName)
-        manager.setCurrentAudioDeviceType(choice.typeName, true);
+        manager.setCurrentAudioDeviceType(choice.typeName, false);
     auto setup = choice.setup;
     const auto error = manager.setAudioDeviceSetup(setup, true);
     auto* device = manager.getCurrentAudioDevice();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The application and its devices, started for real under a virtual display:
 #  1. no JACK server and no ALSA device: it starts, its window says no device
-#     was found, it does not crash and its log does not grow;
+#     was found (or, with a JACK device in its settings, that audio stopped),
+#     it does not crash and its log does not grow;
 #  2. a second start while one runs opens no second engine (no second JACK
 #     client), leaves the settings file as it was and brings the first
 #     window to the front;
@@ -67,28 +68,34 @@ XML
   fi
 }
 
-# 1. No device at all.
+# 1. No device at all; and no server for the JACK device the settings name
+#    (retried every few seconds, quietly).
+without_device() { # home [jack] expected-title
+  new_home "$1" "$2"
+  export JACK_DEFAULT_SERVER="quillon_none_$$"
+  "$app" > "$work/$1.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  sleep 3
+  local early late
+  early=$(wc -l < "$work/$1.log")
+  sleep 4
+  late=$(wc -l < "$work/$1.log")
+  alive "$pid" || fail "$1: the program did not survive without a device"
+  case "$(title)" in
+    *"$3"*) ;;
+    *) fail "$1: window title '$(title)' does not say '$3'" ;;
+  esac
+  [ "$late" = "$early" ] || fail "$1: the log grows without a device ($early, then $late lines)"
+  [ "$late" -le 5 ] || fail "$1: $late log lines without a device"
+  alive "$pid" && stop_app "$pid" "$1: the program without a device"
+  [ $status -ne 0 ] && cat "$work/$1.log"
+}
 if [ -s /proc/asound/cards ] && ! grep -q "no soundcards" /proc/asound/cards; then
   echo "part 1 skipped: this machine has an ALSA sound card"
 else
-  new_home none
-  export JACK_DEFAULT_SERVER="quillon_none_$$"
-  "$app" > "$work/none.log" 2>&1 &
-  app_pid=$!
-  pids+=("$app_pid")
-  sleep 3
-  lines_early=$(wc -l < "$work/none.log")
-  sleep 3
-  lines_late=$(wc -l < "$work/none.log")
-  alive "$app_pid" || fail "the program did not survive without a device"
-  case "$(title)" in
-    *"No audio device found"*) ;;
-    *) fail "window title '$(title)' does not say that no device was found" ;;
-  esac
-  [ "$lines_late" = "$lines_early" ] || fail "the log grows without a device ($lines_early, then $lines_late lines)"
-  [ "$lines_late" -le 5 ] || fail "$lines_late log lines without a device"
-  alive "$app_pid" && stop_app "$app_pid" "the program without a device"
-  [ $status -ne 0 ] && cat "$work/none.log"
+  without_device none "" "No audio device found"
+  without_device jack_gone jack "Audio stopped"
 fi
 
 # 2. A second start, and 3. the server away and back.
