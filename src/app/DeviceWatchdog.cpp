@@ -226,18 +226,26 @@ void DeviceWatchdog::check()
         return s;
     };
 
+    auto stoppedStatus = [&choice] {
+        AudioDeviceStatus s;
+        s.state = AudioDeviceStatus::State::stopped;
+        s.typeName = choice.typeName;
+        s.deviceName =
+            choice.setup.outputDeviceName.isNotEmpty() ? choice.setup.outputDeviceName : choice.setup.inputDeviceName;
+        s.anyDeviceFound = true;
+        return s;
+    };
+
     AudioDeviceStatus next;
     auto* device = manager.getCurrentAudioDevice();
-    juce::AudioDeviceManager::AudioDeviceSetup current;
-    manager.getAudioDeviceSetup(current);
     const bool noChannels = !choice.setup.useDefaultInputChannels && !choice.setup.useDefaultOutputChannels &&
                             choice.setup.inputChannels.isZero() && choice.setup.outputChannels.isZero();
 
     if (device != nullptr && device->isOpen() && device->isPlaying())
     {
         reprepareIfChanged(*device);
-        if (auto* reopened = manager.getCurrentAudioDevice(); reopened != nullptr && reopened->isPlaying())
-            next = runningStatus(*reopened);
+        auto* current = manager.getCurrentAudioDevice();
+        next = current != nullptr && current->isPlaying() ? runningStatus(*current) : stoppedStatus();
         // The first attempt after a stop waits a little: a server that is
         // going away may still accept a connection.
         nextRetryMs = now + retryIntervalMs;
@@ -249,11 +257,7 @@ void DeviceWatchdog::check()
     }
     else
     {
-        next.state = AudioDeviceStatus::State::stopped;
-        next.typeName = choice.typeName;
-        next.deviceName =
-            choice.setup.outputDeviceName.isNotEmpty() ? choice.setup.outputDeviceName : choice.setup.inputDeviceName;
-        next.anyDeviceFound = true;
+        next = stoppedStatus();
         if (now >= nextRetryMs)
         {
             nextRetryMs = now + retryIntervalMs;
