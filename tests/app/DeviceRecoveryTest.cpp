@@ -406,8 +406,8 @@ TEST_F(DeviceRecovery, BlockSizeChangeIsANewPrepareStep)
     ASSERT_EQ(jack_set_buffer_size(control, 256), 0);
     jack_client_close(control);
 
-    EXPECT_TRUE(waitFor([this] { return processor().getBlockSize() == 256; }, 5.0));
-    EXPECT_EQ(watchdog->getStatus().blockSize, 256);
+    EXPECT_TRUE(waitFor(
+        [this] { return processor().getBlockSize() == 256 && watchdog->getStatus().blockSize == 256; }, 5.0));
     probe.setTone(120.0, 0.25);
     EXPECT_GT(probe.settledHarmonics(120.0)[0], 1e-3) << "the program plays nothing";
 }
