@@ -48,8 +48,8 @@ struct AudioDeviceStatus
 
     bool operator==(const AudioDeviceStatus& o) const
     {
-        return state == o.state && typeName == o.typeName && deviceName == o.deviceName &&
-               sampleRate == o.sampleRate && blockSize == o.blockSize && anyDeviceFound == o.anyDeviceFound;
+        return state == o.state && typeName == o.typeName && deviceName == o.deviceName && sampleRate == o.sampleRate &&
+               blockSize == o.blockSize && anyDeviceFound == o.anyDeviceFound;
     }
     bool operator!=(const AudioDeviceStatus& o) const { return !(*this == o); }
 };

@@ -2,7 +2,8 @@
 
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 extern "C" void dropJackMessage(const char*) {}
 
@@ -44,7 +45,10 @@ DeviceWatchdog::DeviceWatchdog(juce::AudioDeviceManager& m, juce::AudioProcessor
     startTimer(250);
 }
 
-DeviceWatchdog::~DeviceWatchdog() { stopTimer(); }
+DeviceWatchdog::~DeviceWatchdog()
+{
+    stopTimer();
+}
 
 void DeviceWatchdog::quietenJackMessages()
 {
@@ -81,7 +85,7 @@ DeviceWatchdog::Choice DeviceWatchdog::chosenDevices() const
         choice.setup.useDefaultInputChannels = !xml->hasAttribute("audioDeviceInChans");
         choice.setup.useDefaultOutputChannels = !xml->hasAttribute("audioDeviceOutChans");
         for (auto* input : xml->getChildWithTagNameIterator("MIDIINPUT"))
-            choice.midiInputs.add({ input->getStringAttribute("name"), input->getStringAttribute("identifier") });
+            choice.midiInputs.add({input->getStringAttribute("name"), input->getStringAttribute("identifier")});
     }
     if (!choice.hasDevice())
     {
@@ -150,18 +154,17 @@ void DeviceWatchdog::reprepareIfChanged(juce::AudioIODevice& device)
     preparedBlock = block;
 }
 
-std::vector<DeviceWatchdog::MidiAction>
-DeviceWatchdog::planMidiInputs(const juce::Array<juce::MidiDeviceInfo>& chosen,
-                               const juce::Array<juce::MidiDeviceInfo>& before,
-                               const juce::Array<juce::MidiDeviceInfo>& now,
-                               const std::function<bool(const juce::String&)>& isOpen)
+std::vector<DeviceWatchdog::MidiAction> DeviceWatchdog::planMidiInputs(
+    const juce::Array<juce::MidiDeviceInfo>& chosen, const juce::Array<juce::MidiDeviceInfo>& before,
+    const juce::Array<juce::MidiDeviceInfo>& now, const std::function<bool(const juce::String&)>& isOpen)
 {
     std::vector<MidiAction> actions;
-    auto add = [&actions](MidiAction::Kind kind, const juce::String& id) {
+    auto add = [&actions](MidiAction::Kind kind, const juce::String& id)
+    {
         for (auto& a : actions)
             if (a.identifier == id)
                 return;
-        actions.push_back({ kind, id });
+        actions.push_back({kind, id});
     };
     for (auto& c : chosen)
     {
@@ -185,9 +188,9 @@ DeviceWatchdog::planMidiInputs(const juce::Array<juce::MidiDeviceInfo>& chosen,
 void DeviceWatchdog::checkMidiInputs(const Choice& choice)
 {
     const auto now = juce::MidiInput::getAvailableDevices();
-    const auto actions = planMidiInputs(choice.midiInputs, lastMidiInputs, now, [this](const juce::String& id) {
-        return manager.isMidiInputDeviceEnabled(id);
-    });
+    const auto actions =
+        planMidiInputs(choice.midiInputs, lastMidiInputs, now,
+                       [this](const juce::String& id) { return manager.isMidiInputDeviceEnabled(id); });
     for (auto& action : actions)
     {
         if (action.kind != MidiAction::Kind::open)
@@ -213,7 +216,8 @@ void DeviceWatchdog::check()
     const double now = juce::Time::getMillisecondCounterHiRes();
     const Choice choice = chosenDevices();
 
-    auto runningStatus = [this](juce::AudioIODevice& device) {
+    auto runningStatus = [this](juce::AudioIODevice& device)
+    {
         juce::AudioDeviceManager::AudioDeviceSetup setup;
         manager.getAudioDeviceSetup(setup);
         AudioDeviceStatus s;
@@ -226,7 +230,8 @@ void DeviceWatchdog::check()
         return s;
     };
 
-    auto stoppedStatus = [&choice] {
+    auto stoppedStatus = [&choice]
+    {
         AudioDeviceStatus s;
         s.state = AudioDeviceStatus::State::stopped;
         s.typeName = choice.typeName;

@@ -29,8 +29,7 @@ class DeviceWatchdog : public juce::ChangeBroadcaster, private juce::Timer
 public:
     // player: the one that runs the processor on this manager's device; null
     // reopens a device whose rate or block size changed instead.
-    DeviceWatchdog(juce::AudioDeviceManager& manager, juce::AudioProcessorPlayer* player,
-                   int retryIntervalMs = 2000);
+    DeviceWatchdog(juce::AudioDeviceManager& manager, juce::AudioProcessorPlayer* player, int retryIntervalMs = 2000);
     ~DeviceWatchdog() override;
 
     const AudioDeviceStatus& getStatus() const noexcept { return status; }

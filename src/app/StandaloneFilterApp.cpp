@@ -57,7 +57,8 @@ void StandaloneFilterApp::initialise(const juce::String&)
     std::signal(SIGHUP, onQuitSignal);
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
-    deviceWatchdog = std::make_unique<DeviceWatchdog>(mainWindow->getDeviceManager(), &mainWindow->pluginHolder->player);
+    deviceWatchdog =
+        std::make_unique<DeviceWatchdog>(mainWindow->getDeviceManager(), &mainWindow->pluginHolder->player);
     deviceWatchdog->addChangeListener(this);
     showDeviceStatus();
     startTimer(100);

@@ -16,8 +16,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <map>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -29,7 +29,8 @@ extern char** environ;
 using plumo::juce_plugin_template::PluginProcessor;
 using plumo::quillon_plugin::DspProcessor;
 
-namespace {
+namespace
+{
 
 constexpr const char* kProgramClient = "Quillon Plugin Suite";
 
@@ -61,7 +62,7 @@ public:
     bool start(int rate, int period)
     {
         const std::string r = std::to_string(rate), p = std::to_string(period);
-        const char* argv[] = { "jackd", "-n", name.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr };
+        const char* argv[] = {"jackd", "-n", name.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -230,11 +231,11 @@ private:
     jack_port_t* out = nullptr;
     jack_port_t* in = nullptr;
     bool connected = false;
-    std::atomic<double> step{ 0.0 }, level{ 0.0 };
+    std::atomic<double> step{0.0}, level{0.0};
     double phase = 0.0;
     std::vector<float> recording;
-    std::atomic<std::size_t> written{ 0 };
-    std::atomic<bool> armed{ false }, serverGone{ false };
+    std::atomic<std::size_t> written{0};
+    std::atomic<bool> armed{false}, serverGone{false};
 };
 
 class DeviceRecovery : public ::testing::Test
@@ -272,9 +273,9 @@ protected:
             audioInputDeviceName="system" audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>)");
         settings.setValue("audioSetup", setup.get());
         settings.setValue("shouldMuteInput", false);
-        holder = std::make_unique<juce::StandalonePluginHolder>(&settings, false, juce::String(), nullptr,
-                                                                juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
-                                                                false);
+        holder = std::make_unique<juce::StandalonePluginHolder>(
+            &settings, false, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
+            false);
         watchdog = std::make_unique<DeviceWatchdog>(holder->deviceManager, &holder->player);
     }
 
@@ -334,7 +335,7 @@ protected:
 TEST_F(DeviceRecovery, ServerAwayAndBack)
 {
     std::map<int, std::array<double, 6>> fresh;
-    for (const int rate : { 48000, 96000 })
+    for (const int rate : {48000, 96000})
     {
         fresh[rate] = freshStart(rate);
         stopProgramAndServer();
@@ -343,7 +344,7 @@ TEST_F(DeviceRecovery, ServerAwayAndBack)
                     fresh[rate][1], fresh[rate][2]);
     }
 
-    for (const int restartRate : { 48000, 96000 })
+    for (const int restartRate : {48000, 96000})
     {
         SCOPED_TRACE("restarted at " + std::to_string(restartRate));
         ASSERT_TRUE(server->start(48000, 128));
@@ -378,8 +379,7 @@ TEST_F(DeviceRecovery, ServerAwayAndBack)
             const auto again = probe.settledHarmonics(kTone);
             const auto& reference = fresh[restartRate];
             for (std::size_t h = 0; h < reference.size(); ++h)
-                EXPECT_NEAR(again[h], reference[h], 1e-3 * reference[0])
-                    << "harmonic " << h + 1;
+                EXPECT_NEAR(again[h], reference[h], 1e-3 * reference[0]) << "harmonic " << h + 1;
 
             const float reading = tunerReading(probe, 110.0);
             EXPECT_NEAR(1200.0 * std::log2(reading / 110.0), 0.0, 2.0) << "tuner reads " << reading << " Hz";
@@ -406,8 +406,8 @@ TEST_F(DeviceRecovery, BlockSizeChangeIsANewPrepareStep)
     ASSERT_EQ(jack_set_buffer_size(control, 256), 0);
     jack_client_close(control);
 
-    EXPECT_TRUE(waitFor(
-        [this] { return processor().getBlockSize() == 256 && watchdog->getStatus().blockSize == 256; }, 5.0));
+    EXPECT_TRUE(
+        waitFor([this] { return processor().getBlockSize() == 256 && watchdog->getStatus().blockSize == 256; }, 5.0));
     probe.setTone(120.0, 0.25);
     EXPECT_GT(probe.settledHarmonics(120.0)[0], 1e-3) << "the program plays nothing";
 }
