@@ -382,6 +382,7 @@ TEST_F(DeviceRecovery, ServerAwayAndBack)
                 EXPECT_NEAR(again[h], reference[h], 1e-3 * reference[0]) << "harmonic " << h + 1;
 
             const float reading = tunerReading(probe, 110.0);
+            std::printf("tuner at %d Hz reads %.3f Hz for 110 Hz\n", restartRate, reading);
             EXPECT_NEAR(1200.0 * std::log2(reading / 110.0), 0.0, 2.0) << "tuner reads " << reading << " Hz";
         }
         stopProgramAndServer();
