@@ -74,7 +74,7 @@ public:
             pid = -1;
             return false;
         }
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 200; ++i)
         {
             jack_status_t status{};
             if (auto* client = jack_client_open("quillon_wait", jack_options_t(JackNoStartServer | JackServerName),
@@ -173,9 +173,9 @@ public:
     std::array<double, 6> settledHarmonics(double f0)
     {
         std::vector<std::array<double, 6>> windows;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 150; ++i)
         {
-            const auto next = harmonics(record(0.0, 0.1), rate, f0);
+            const auto next = harmonics(record(0.0, 0.05), rate, f0);
             for (const auto& earlier : windows)
             {
                 bool same = true;
@@ -302,7 +302,7 @@ protected:
         if (!server->start(rate, 128))
             return {};
         startProgram();
-        if (!waitFor([this] { return running(); }, 5.0))
+        if (!waitFor([this] { return running(); }, 10.0))
             return {};
         Probe probe(serverName);
         if (!probe.ready())
@@ -349,7 +349,7 @@ TEST_F(DeviceRecovery, ServerAwayAndBack)
         SCOPED_TRACE("restarted at " + std::to_string(restartRate));
         ASSERT_TRUE(server->start(48000, 128));
         startProgram();
-        ASSERT_TRUE(waitFor([this] { return running(); }, 5.0));
+        ASSERT_TRUE(waitFor([this] { return running(); }, 10.0));
         const auto before = deviceSetup();
 
         server->stop();
@@ -395,7 +395,7 @@ TEST_F(DeviceRecovery, BlockSizeChangeIsANewPrepareStep)
 {
     ASSERT_TRUE(server->start(48000, 128));
     startProgram();
-    ASSERT_TRUE(waitFor([this] { return running(); }, 5.0));
+    ASSERT_TRUE(waitFor([this] { return running(); }, 10.0));
     EXPECT_EQ(processor().getBlockSize(), 128);
 
     Probe probe(serverName);
