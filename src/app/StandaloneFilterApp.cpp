@@ -61,6 +61,13 @@ void StandaloneFilterApp::initialise(const juce::String&)
         std::make_unique<DeviceWatchdog>(mainWindow->getDeviceManager(), &mainWindow->pluginHolder->player);
     deviceWatchdog->addChangeListener(this);
     showDeviceStatus();
+    if (auto* settings = appProperties.getUserSettings())
+        autosave = std::make_unique<StateAutosave>(
+            [this]() -> juce::AudioProcessor* {
+                auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : nullptr;
+                return holder != nullptr ? holder->processor.get() : nullptr;
+            },
+            *settings);
     startTimer(100);
 }
 
@@ -126,6 +133,7 @@ void StandaloneFilterApp::shutdown()
     stopTimer();
     if (anotherInstanceRuns)
         return;
+    autosave = nullptr;
     deviceWatchdog = nullptr;
     mainWindow = nullptr;
     if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())

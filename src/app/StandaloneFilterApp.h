@@ -13,7 +13,7 @@
 // The window classes of JUCE's standalone wrapper expect the modules above.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include <memory>
+#include "app/StateAutosave.h"
 
 // The desktop application: names and versions itself, keeps the processor
 // state and device setup in its settings file and owns the one main window.
@@ -50,5 +50,6 @@ private:
     bool anotherInstanceRuns = false;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<DeviceWatchdog> deviceWatchdog;
+    std::unique_ptr<StateAutosave> autosave;
     const juce::String appName{ "Quillon Plugin Suite" };
 };

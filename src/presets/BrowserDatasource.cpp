@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <dirent.h>
 
 namespace plumo::juce_plugin_template {
 
@@ -26,6 +27,15 @@ std::string toStd(const juce::String& text)
 juce::String fromStd(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+}
+
+bool canList(const juce::File& folder)
+{
+    DIR* listing = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+        return false;
+    ::closedir(listing);
+    return true;
 }
 
 juce::var makeEntry(int index, int patch, const std::string& path)
@@ -138,6 +148,15 @@ void BrowserDatasource::reloadMaster_()
             const auto bankIndex = static_cast<int>(banks.size());
             const auto bankName = toStd(bankFolder.getFileName());
             banks.push_back({ bankName, isUserRoot && bankName == "User" });
+
+            // A bank that cannot be listed right now (permissions being
+            // changed, a mount coming back) lends its stored favourites and
+            // slots the same grace as an unreadable root.
+            if (!canList(bankFolder))
+            {
+                unavailableRoots.add(bankFolder);
+                continue;
+            }
 
             std::vector<SoundInfo> bankSounds;
             for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*.xml"))

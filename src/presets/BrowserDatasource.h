@@ -88,11 +88,12 @@ private:
     IProgramIO& programValidator;
     std::deque<std::unique_ptr<AlertMessage>> alertMessages;
     PresetFolders folders;
-    // Roots that were missing or unreadable at the last scan, or created by it.
+    // Roots that were missing or unreadable at the last scan, or created by
+    // it, and banks that could not be listed.
     juce::Array<juce::File> unavailableRoots;
     // The user root was missing and had to be created during this library's life.
     bool userRootCreated = false;
-    // Stored entries that name programs of an unavailable root.
+    // Stored entries that name programs of an unavailable root or bank.
     std::array<std::vector<PendingEntry>, 3> pendingEntries;
     std::array<ListState, 3> listStates { ListState::writable, ListState::writable, ListState::writable };
 };

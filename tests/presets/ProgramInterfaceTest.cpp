@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -193,6 +194,48 @@ TEST(ProgramInterface, UserResponseOfAProgram)
 
     ASSERT_TRUE(p.setProgram(withPath(wrongRate)));
     EXPECT_TRUE(userIrSilent(p));
+}
+
+// A program naming a file that cannot serve as an impulse response loads
+// with the user response silent (as a missing file does), and the user is
+// told which file and why; nothing blocks on a FIFO or a device.
+TEST(ProgramInterface, UnusableUserResponseFilesAreReported)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    const auto good = folders.base.getChildFile("irs/cab48.wav");
+    writeWav(good, 48000.0, 3000);
+    const auto fifo = folders.base.getChildFile("irs/pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto regressions = juce::File(QUILLON_FUZZ_DIR).getChildFile("regressions/impulse_response");
+
+    auto withPath = [&](const juce::File& file) {
+        ProgramFile program = presetWithGate(p, 0.5);
+        for (auto child : program.parameters)
+            if (child.getProperty("id").toString() == "User_IR_Param")
+                child.setProperty("path", file.getFullPathName(), nullptr);
+        return program;
+    };
+    for (const auto& file : { fifo, folders.base.getChildFile("irs"), juce::File("/dev/zero"),
+                              regressions.getChildFile("huge_channel_count.wav"),
+                              regressions.getChildFile("truncated_header.wav"), regressions.getChildFile("empty.wav") })
+    {
+        SCOPED_TRACE(file.getFileName());
+        ASSERT_TRUE(p.setProgram(withPath(good)));
+        ASSERT_FALSE(userIrSilent(p));
+        while (p.notices.pop()) {}
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE(p.setProgram(withPath(file)));
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+        EXPECT_TRUE(userIrSilent(p));
+        EXPECT_FLOAT_EQ(p.dspProcessor->getProgramParameter(466), 0.5f);
+        const auto notice = p.notices.pop();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->title, "Impulse response not loaded");
+        EXPECT_TRUE(notice->message.startsWith(file.getFullPathName() + "\n"));
+        EXPECT_GT(notice->message.length(), file.getFullPathName().length() + 10);
+    }
 }
 
 TEST(ProgramInterface, LibraryFirstProgramMidiProgramChangeAndSavedState)
