@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillon_test;
 using plumo::juce_plugin_template::SoundDatasource;
@@ -240,6 +242,51 @@ TEST(ReferenceLists, EntriesOfAMissingRootAreKeptWithoutNotice)
     EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(mine), pathOf(zed) }));
     EXPECT_EQ(slotPath(*library, 12), pathOf(mine));
     EXPECT_EQ(slotPath(*library, 20), pathOf(zed));
+}
+
+// A bank that cannot be listed for a moment (here: its permissions taken
+// away while the scan runs as an ordinary user) keeps its favourites and
+// slots, without a notice, until it can be read again.
+TEST(ReferenceLists, EntriesOfAnUnlistableBankAreKeptWithoutNotice)
+{
+    PresetTree tree;
+    const auto mine = tree.user("User/Mine.xml");
+    const auto zed = tree.factory("B/Zed.xml");
+    {
+        auto library = tree.openLibrary();
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, mine));
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, zed));
+        library->getSoundReferenceTable(slots).set(12, numberOf(*library, mine));
+    }
+
+    const auto bank = tree.user("User").getFullPathName();
+    ASSERT_EQ(::chmod(bank.toRawUTF8(), 0), 0);
+    std::unique_ptr<BrowserDatasource> library;
+    {
+        // Root reads every folder whatever its permissions: scan as nobody.
+        struct AsNobody
+        {
+            bool ok = ::seteuid(65534) == 0;
+            ~AsNobody() { if (ok) ::seteuid(0); }
+        } nobody;
+        if (!nobody.ok)
+        {
+            ::chmod(bank.toRawUTF8(), 0755);
+            GTEST_SKIP() << "cannot change the effective user";
+        }
+        library = tree.openLibrary();
+    }
+    EXPECT_EQ(library->getNumAlertMessages(), 0);
+    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(zed) }));
+    library.reset();
+    ASSERT_EQ(::chmod(bank.toRawUTF8(), 0755), 0);
+
+    library = tree.openLibrary();
+    EXPECT_EQ(library->getNumAlertMessages(), 0);
+    std::vector<std::string> paths = favoritePaths(*library);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string> { pathOf(zed), pathOf(mine) }));
+    EXPECT_EQ(slotPath(*library, 12), pathOf(mine));
 }
 
 TEST(ReferenceLists, BrokenListFilesLoseNothing)
