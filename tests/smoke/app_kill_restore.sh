@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# An edit survives a kill: the application is started under a virtual display
+# against a JACK dummy server, one switch of the window is clicked, the
+# application is killed (SIGKILL, no chance to save) 5 s later, and started
+# again. The state it then holds, saved at an orderly quit, carries the edit.
+# Usage: app_kill_restore.sh <application binary>
+set -u
+app="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+server="quillon_kill_$$"
+cleanup() {
+  [ -n "${jack_pid:-}" ] && kill "$jack_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work"
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+mkdir -p "$HOME/.config/Quillon"
+settings="$HOME/.config/Quillon/Quillon Plugin Suite.settings"
+cat > "$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+
+# The window's switch for the first amplifier's "Bright" (third row of the
+# parameter list), in window coordinates.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  app="$1"; work="$2"
+  wait_for_window() {
+    for _ in $(seq 100); do
+      w=$(xdotool search --name "Quillon Plugin Suite" 2>/dev/null | head -1)
+      [ -n "$w" ] && { echo "$w"; return; }
+      sleep 0.1
+    done
+  }
+  "$app" > "$work/first.log" 2>&1 &
+  pid=$!
+  w=$(wait_for_window)
+  sleep 2
+  xdotool mousemove --window "$w" --sync 250 199 click 1
+  sleep 5
+  kill -KILL $pid
+  wait $pid 2>/dev/null
+  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/after_kill.settings"
+
+  "$app" > "$work/second.log" 2>&1 &
+  pid=$!
+  wait_for_window > /dev/null
+  sleep 3
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL $pid 2>/dev/null
+  wait $pid
+  echo $? > "$work/exit.txt"
+' kill_restore "$app" "$work"
+
+status=0
+after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" _QV_Bright)
+restored=$(python3 "$here/state_value.py" "$settings" _QV_Bright)
+[ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made: '$after_kill'"; status=1; }
+[ "$restored" = "_QV_Bright 1.0" ] || { echo "the restarted application did not bring the edit back: '$restored'"; status=1; }
+[ "$(cat "$work/exit.txt" 2>/dev/null)" = "0" ] || { echo "second run exit status $(cat "$work/exit.txt" 2>/dev/null)"; status=1; }
+[ $status -eq 0 ] && echo "kill and restore test passed"
+exit $status
