@@ -185,11 +185,13 @@ void PluginProcessor::loadPreferences_()
 void PluginProcessor::loadGlobalPreferences_()
 {
     const auto file = paths.preferenceFolder.getChildFile("global.xml");
-    if (auto xml = readXml(file))
-    {
-        setGlobalState_(juce::ValueTree::fromXml(*xml));
+    // A tree this version cannot apply (another version, no tree at all) is
+    // kept like an unreadable file: it may hold what a newer version wrote.
+    auto& globals = apvtsManager->getGlobalTree();
+    if (auto xml = readXml(file); xml != nullptr
+        && applyParameterTree_(juce::ValueTree::fromXml(*xml), globals,
+                               [&](const juce::String& pid) { return globals.getParameter(pid); }))
         return;
-    }
     globalFileWritable = mayReplaceUnreadable(file, notices);
 }
 

@@ -111,6 +111,15 @@ TEST(PreferenceFiles, UnreadableFilesAreCopiedAsideBeforeTheyAreReplaced)
         // Replaced at exit by a file that reads again.
         EXPECT_NE(juce::parseXML(file), nullptr);
     }
+
+    // Global values of another version may be a newer program's: kept too.
+    const auto global = prefs.getChildFile("global.xml");
+    global.replaceWithText("<Global><Attribute version=\"2\"/><Data/></Global>");
+    const auto newer = bytesOf(global);
+    prefs.getChildFile("global.xml.unreadable").deleteFile();
+    p = std::make_unique<PluginProcessor>(temp.paths());
+    p.reset();
+    EXPECT_EQ(bytesOf(prefs.getChildFile("global.xml.unreadable")), newer);
 }
 
 TEST(PreferenceFiles, AFileThatCannotBeCopiedIsNotReplaced)
