@@ -36,8 +36,6 @@ void StateAutosave::timerCallback()
 
 void StateAutosave::write_(const juce::MemoryBlock& state)
 {
-    if (!enabled)
-        return;
     // The same key the standalone holder writes at quit.
     settings.setValue("filterState", state.toBase64Encoding());
     if (settings.saveIfNeeded())

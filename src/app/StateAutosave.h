@@ -21,9 +21,6 @@ public:
     StateAutosave(std::function<juce::AudioProcessor*()> processor, juce::PropertiesFile& settings);
     ~StateAutosave() override;
 
-    // Writing stops while disabled (another instance owns the settings).
-    void setEnabled(bool shouldWrite) noexcept { enabled = shouldWrite; }
-
 private:
     void timerCallback() override;
     void write_(const juce::MemoryBlock& state);
@@ -33,5 +30,4 @@ private:
     juce::MemoryBlock written;   // what the settings file holds
     juce::MemoryBlock lastSeen;  // the state at the previous look
     juce::uint32 firstUnsavedAt = 0;
-    bool enabled = true;
 };

@@ -62,10 +62,10 @@ bool isLegalProgramName(const juce::String& name)
 bool isReadOnlyFile(const juce::File& file)
 {
     struct stat info {};
-    const auto path = file.getFullPathName().toRawUTF8();
-    if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+    const auto path = file.getFullPathName();
+    if (::stat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.toRawUTF8(), W_OK) != 0;
 }
 
 // Entry number of exactly this path (letter case included), or -1.
