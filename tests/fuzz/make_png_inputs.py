@@ -11,6 +11,17 @@ def png(width, height, colour_type, bit_depth, rows, extra=b""):
     raw = b"".join(b"\0" + r for r in rows)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 
+def interlaced_rgb(w, h):
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    raw = b""
+    for x0, y0, dx, dy in passes:
+        xs = list(range(x0, w, dx))
+        for y in range(y0, h, dy):
+            if xs:
+                raw += b"\0" + b"".join(bytes((x * 40 % 256, y * 40 % 256, 200)) for x in xs)
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 1)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
 def rgba(w, h):
     rows = [b"".join(bytes((x * 60 % 256, y * 60 % 256, 128, (x + y) * 40 % 256)) for x in range(w)) for y in range(h)]
     return png(w, h, 6, 8, rows)
@@ -22,6 +33,7 @@ seeds = {
                             extra=chunk(b"PLTE", bytes((255, 0, 0, 0, 0, 255))) + chunk(b"tRNS", b"\x80")),
     "rgb16_2x2.png": png(2, 2, 2, 16, [b"\xff\xff\0\0\x80\x00" * 2] * 2),
     "gray_alpha_2x1.png": png(2, 1, 4, 8, [b"\x40\x80\xc0\xff"]),
+    "interlaced_5x5.png": interlaced_rgb(5, 5),
 }
 whole = rgba(4, 3)
 regressions = {

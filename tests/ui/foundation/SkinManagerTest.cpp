@@ -148,6 +148,13 @@ TEST(SkinPictures, PngOnlyWithItsOwnErrorHandling)
     EXPECT_NEAR(pixel.getRed(), 120, 2);
     EXPECT_NEAR(pixel.getGreen(), 60, 2);
     EXPECT_NEAR(pixel.getBlue(), 128, 2);
+
+    // Interlaced, no alpha: pixel (3, 4) is r 120, g 160, b 200.
+    juce::MemoryBlock interlacedBytes;
+    fuzz.getChildFile("corpus/png/interlaced_5x5.png").loadFileAsData(interlacedBytes);
+    const auto interlaced = loadPngImage(interlacedBytes.getData(), interlacedBytes.getSize());
+    ASSERT_TRUE(interlaced.isValid());
+    EXPECT_EQ(interlaced.getPixelAt(3, 4), juce::Colour(120, 160, 200));
 }
 
 // A package whose pictures are hostile: none reaches a decoder but our PNG
