@@ -70,7 +70,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 status=0
 after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" _QV_Bright)
 restored=$(python3 "$here/state_value.py" "$settings" _QV_Bright)
-[ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made: '$after_kill'"; status=1; }
+[ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made (or the click missed the switch: the window's layout moved?): '$after_kill'"; status=1; }
 [ "$restored" = "_QV_Bright 1.0" ] || { echo "the restarted application did not bring the edit back: '$restored'"; status=1; }
 [ "$(cat "$work/exit.txt" 2>/dev/null)" = "0" ] || { echo "second run exit status $(cat "$work/exit.txt" 2>/dev/null)"; status=1; }
 [ $status -eq 0 ] && echo "kill and restore test passed"
