@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An edit survives a kill: the application is started under a virtual display
-# against a JACK dummy server, one switch of the window is clicked, the
-# application is killed (SIGKILL, no chance to save) 5 s later, and started
-# again. The state it then holds, saved at an orderly quit, carries the edit.
+# against a JACK dummy server (once first, to see the switch off), one switch
+# of the window is clicked, the application is killed (SIGKILL, no chance to
+# save) 5 s later, and started again. The state it then holds, saved at an
+# orderly quit, carries the edit.
 # Usage: app_kill_restore.sh <application binary>
 set -u
 app="$1"
@@ -46,6 +47,20 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
       sleep 0.1
     done
   }
+  quit_app() {
+    kill -TERM $1
+    for _ in $(seq 100); do kill -0 $1 2>/dev/null || break; sleep 0.1; done
+    kill -KILL $1 2>/dev/null
+    wait $1
+  }
+  # A first run only to see the switch as the first start leaves it.
+  "$app" > "$work/zeroth.log" 2>&1 &
+  pid=$!
+  wait_for_window > /dev/null
+  sleep 1
+  quit_app $pid
+  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/before.settings"
+
   "$app" > "$work/first.log" 2>&1 &
   pid=$!
   w=$(wait_for_window)
@@ -60,14 +75,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   pid=$!
   wait_for_window > /dev/null
   sleep 3
-  kill -TERM $pid
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -KILL $pid 2>/dev/null
-  wait $pid
+  quit_app $pid
   echo $? > "$work/exit.txt"
 ' kill_restore "$app" "$work"
 
 status=0
+before=$(python3 "$here/state_value.py" "$work/before.settings" _QV_Bright)
+[ "$before" = "_QV_Bright 0.0" ] || { echo "the first start has the switch on already ('$before'): the click would change nothing"; status=1; }
 after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" _QV_Bright)
 restored=$(python3 "$here/state_value.py" "$settings" _QV_Bright)
 [ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made (or the click missed the switch: the window's layout moved?): '$after_kill'"; status=1; }
