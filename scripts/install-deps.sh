@@ -9,11 +9,12 @@ packages=(
   libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev
-  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libsndfile1-dev
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgl-dev libgtk-3-dev
   python3 python3-numpy python3-scipy aubio-tools
-  xvfb xauth jackd2
+  xvfb xauth x11-utils jackd2 xdotool
+  libebur128-1 desktop-file-utils appstream
   fonts-roboto-unhinted fonts-noto-cjk
 )
 

@@ -11,7 +11,9 @@ scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+# The options are given every time, so a build folder configured otherwise
+# (by scripts/run.sh, or by hand) still builds every test and the benchmarks.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DQUILLON_DSP_ONLY=OFF -DQUILLON_BENCH=ON -DQUILLON_SANITIZE=OFF -DQUILLON_TSAN=OFF
 (cd build && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" -LE soak)
 
 scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_DSP_ONLY=ON -DQUILLON_SANITIZE=ON -DQUILLON_BENCH=OFF

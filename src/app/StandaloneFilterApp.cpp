@@ -38,12 +38,49 @@ StandaloneFilterApp::StandaloneFilterApp() { appProperties.setStorageParameters(
 
 void StandaloneFilterApp::initialise(const juce::String&)
 {
+    // A second start shows the running window and leaves: no second engine,
+    // and the settings are written by one process only.
+    instance = std::make_unique<SingleInstance>(settingsOptions(appName).getDefaultFile());
+    if (!instance->acquire())
+    {
+        anotherInstanceRuns = true;
+        const bool told = instance->askRunningInstanceToShow();
+        juce::Logger::writeToLog(appName + " is already running" +
+                                 (told ? "; its window was brought to the front." : "."));
+        quit();
+        return;
+    }
+
+    DeviceWatchdog::quietenJackMessages();
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
     std::signal(SIGHUP, onQuitSignal);
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
+    deviceWatchdog =
+        std::make_unique<DeviceWatchdog>(mainWindow->getDeviceManager(), &mainWindow->pluginHolder->player);
+    deviceWatchdog->addChangeListener(this);
+    showDeviceStatus();
+    if (auto* settings = appProperties.getUserSettings())
+        autosave = std::make_unique<StateAutosave>(
+            [this]() -> juce::AudioProcessor* {
+                auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : nullptr;
+                return holder != nullptr ? holder->processor.get() : nullptr;
+            },
+            *settings);
     startTimer(100);
+}
+
+void StandaloneFilterApp::changeListenerCallback(juce::ChangeBroadcaster*) { showDeviceStatus(); }
+
+void StandaloneFilterApp::showDeviceStatus()
+{
+    if (deviceWatchdog == nullptr || mainWindow == nullptr)
+        return;
+    const auto& status = deviceWatchdog->getStatus();
+    const auto headline = status.headline();
+    mainWindow->setName(headline.isEmpty() ? appName : appName + " - " + headline);
+    juce::Logger::writeToLog(status.describe());
 }
 
 juce::StandaloneFilterWindow* StandaloneFilterApp::createWindow()
@@ -60,6 +97,13 @@ void StandaloneFilterApp::timerCallback()
 {
     if (gQuitSignalled.exchange(false))
         systemRequestedQuit();
+    if (instance != nullptr && instance->takeShowRequest() && mainWindow != nullptr)
+    {
+        mainWindow->setMinimised(false);
+        mainWindow->setVisible(true);
+        mainWindow->toFront(true);
+        juce::Logger::writeToLog("Another start of " + appName + ": this window was brought to the front.");
+    }
 }
 
 void StandaloneFilterApp::systemRequestedQuit()
@@ -87,6 +131,10 @@ void StandaloneFilterApp::systemRequestedQuit()
 void StandaloneFilterApp::shutdown()
 {
     stopTimer();
+    if (anotherInstanceRuns)
+        return;
+    autosave = nullptr;
+    deviceWatchdog = nullptr;
     mainWindow = nullptr;
     if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())
         if (auto* common = appProperties.getCommonSettings(false))

@@ -5,16 +5,19 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "app/DeviceWatchdog.h"
+#include "app/SingleInstance.h"
+
 #include <memory>
 
 // The window classes of JUCE's standalone wrapper expect the modules above.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include <memory>
+#include "app/StateAutosave.h"
 
 // The desktop application: names and versions itself, keeps the processor
 // state and device setup in its settings file and owns the one main window.
-class StandaloneFilterApp : public juce::JUCEApplication, private juce::Timer
+class StandaloneFilterApp : public juce::JUCEApplication, private juce::Timer, private juce::ChangeListener
 {
 public:
     StandaloneFilterApp();
@@ -33,10 +36,20 @@ public:
     // user's configuration folder.
     static juce::PropertiesFile::Options settingsOptions(const juce::String& name);
 
+    // The audio device and its status (null before the window exists and in
+    // a start that found another one running).
+    DeviceWatchdog* getDeviceWatchdog() const noexcept { return deviceWatchdog.get(); }
+
 private:
     void timerCallback() override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void showDeviceStatus();
 
     juce::ApplicationProperties appProperties;
+    std::unique_ptr<SingleInstance> instance;
+    bool anotherInstanceRuns = false;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<DeviceWatchdog> deviceWatchdog;
+    std::unique_ptr<StateAutosave> autosave;
     const juce::String appName{ "Quillon Plugin Suite" };
 };

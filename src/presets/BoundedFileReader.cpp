@@ -1,6 +1,10 @@
 #include "presets/BoundedFileReader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace plumo::juce_plugin_template {
@@ -22,19 +26,48 @@ bool BoundedFileReader::readBytes(const juce::File& file, size_t maxBytes, juce:
     if (!isRegularFile(file))
         return false;
 
-    const auto size = file.getSize();
-    if (size < 0 || static_cast<juce::uint64>(size) > maxBytes)
+    // Opened without waiting (a FIFO swapped in after the check would
+    // otherwise block the open), then checked again on the descriptor.
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{ fd };
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
+        || static_cast<juce::uint64>(info.st_size) > maxBytes)
         return false;
 
-    juce::FileInputStream in(file);
-    if (in.failedToOpen())
-        return false;
-
-    // Read at most one byte past the cap, in case the file grew after the size check.
-    const auto read = in.readIntoMemoryBlock(out, static_cast<::ssize_t>(maxBytes) + 1);
-    if (in.getStatus().failed())
-        return false;
-    return read <= maxBytes;
+    // A file that grew since the size check is read on, but never more than
+    // one byte past the cap.
+    out.setSize(static_cast<size_t>(info.st_size) + 1);
+    size_t done = 0;
+    for (;;)
+    {
+        if (done == out.getSize())
+        {
+            if (done > maxBytes)
+                break;
+            out.setSize(std::min(maxBytes + 1, done * 2));
+        }
+        const auto n = ::read(fd, static_cast<char*>(out.getData()) + done, out.getSize() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            out.reset();
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    out.setSize(done);
+    return done <= maxBytes;
 }
 
 bool BoundedFileReader::decodeUtf8(const void* data, size_t size, juce::String& out)

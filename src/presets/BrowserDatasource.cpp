@@ -5,6 +5,8 @@
 #include "processor/IProgramIO.h"
 
 #include <algorithm>
+#include <limits>
+#include <dirent.h>
 
 namespace plumo::juce_plugin_template {
 
@@ -25,6 +27,15 @@ std::string toStd(const juce::String& text)
 juce::String fromStd(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+}
+
+bool canList(const juce::File& folder)
+{
+    DIR* listing = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+        return false;
+    ::closedir(listing);
+    return true;
 }
 
 juce::var makeEntry(int index, int patch, const std::string& path)
@@ -104,10 +115,11 @@ void BrowserDatasource::reloadMaster_()
     // (a moved or unmounted documents folder): stored lists must not treat
     // its programs as deleted.
     const auto userRootPath = folders.userRoot.getFullPathName();
+    bool userRootCreatedNow = false;
     if (!folders.userRoot.isDirectory())
     {
         if (folders.userRoot.createDirectory().wasOk())
-            userRootCreated = true;
+            userRootCreated = userRootCreatedNow = true;
         folders.userRoot.getChildFile("User").createDirectory();
     }
 
@@ -118,7 +130,7 @@ void BrowserDatasource::reloadMaster_()
     {
         const bool isUserRoot = root.getFullPathName().equalsIgnoreCase(userRootPath);
         const bool readable = root.isDirectory() && root.hasReadAccess();
-        if (!readable || (isUserRoot && userRootCreated))
+        if (!readable || (isUserRoot && userRootCreatedNow))
             unavailableRoots.add(root);
         if (!readable)
             continue;
@@ -136,6 +148,15 @@ void BrowserDatasource::reloadMaster_()
             const auto bankIndex = static_cast<int>(banks.size());
             const auto bankName = toStd(bankFolder.getFileName());
             banks.push_back({ bankName, isUserRoot && bankName == "User" });
+
+            // A bank that cannot be listed right now (permissions being
+            // changed, a mount coming back) lends its stored favourites and
+            // slots the same grace as an unreadable root.
+            if (!canList(bankFolder))
+            {
+                unavailableRoots.add(bankFolder);
+                continue;
+            }
 
             std::vector<SoundInfo> bankSounds;
             for (const auto& file : bankFolder.findChildFiles(juce::File::findFiles, false, "*.xml"))
@@ -208,6 +229,20 @@ bool BrowserDatasource::isUnderUnavailableRoot_(const juce::String& path) const
     return false;
 }
 
+// Entries carried since the scan that created the user root stay carried on
+// later scans of this run; a program found in that root since then is watched
+// like any other.
+bool BrowserDatasource::staysPending_(const juce::String& path, const std::vector<PendingEntry>& previous) const
+{
+    if (isUnderUnavailableRoot_(path))
+        return true;
+    if (!userRootCreated || !path.startsWithChar('/') || !juce::File(path).isAChildOf(folders.userRoot))
+        return false;
+    return std::any_of(previous.begin(), previous.end(), [&](const PendingEntry& p) {
+        return p.entry.getProperty(keyPath, juce::var()).toString() == path;
+    });
+}
+
 void BrowserDatasource::reloadRefs_()
 {
     auto& all = referenceTables[tableAllPrograms];
@@ -224,6 +259,7 @@ void BrowserDatasource::loadList_(int table)
 {
     auto& refs = referenceTables[static_cast<size_t>(table)];
     auto& pending = pendingEntries[static_cast<size_t>(table)];
+    const auto previous = std::move(pending);
     pending.clear();
     listStates[static_cast<size_t>(table)] = ListState::writable;
 
@@ -289,9 +325,9 @@ void BrowserDatasource::loadList_(int table)
                     refs.set(slot, number);
             }
         }
-        else if (isUnderUnavailableRoot_(path))
+        else if (staysPending_(path, previous))
         {
-            pending.push_back(element);
+            pending.push_back({ element, refs.size() });
         }
         else
         {
@@ -316,22 +352,29 @@ juce::String BrowserDatasource::listToJson_(int table) const
     // Slots of programs in a root that could not be scanned are kept as they
     // were stored; an assignment made since then comes later and wins.
     if (table == tableProgramChange)
-        for (const auto& entry : pending)
-            entries.add(entry);
+        for (const auto& p : pending)
+            entries.add(p.entry);
+
+    // Favourites of such a root go back to their place among the others.
+    size_t next = 0;
+    auto addPendingFavoritesBefore = [&](size_t position) {
+        if (table != tableFavorites)
+            return;
+        for (; next < pending.size() && static_cast<size_t>(pending[next].position) <= position; ++next)
+            entries.add(makeEntry(entries.size(), static_cast<int>(pending[next].entry.getProperty(keyPatch, -1)),
+                                  toStd(pending[next].entry.getProperty(keyPath, juce::var()).toString())));
+    };
 
     const auto numbers = referenceTables[static_cast<size_t>(table)].getNumbers();
     for (size_t j = 0; j < numbers.size(); ++j)
     {
+        addPendingFavoritesBefore(j);
         SoundInfo info;
         if (numbers[j] >= 0 && getSoundInfo(numbers[j], info))
             entries.add(makeEntry(table == tableFavorites ? entries.size() : static_cast<int>(j),
                                   numbers[j], info.path));
     }
-
-    if (table == tableFavorites)
-        for (const auto& entry : pending)
-            entries.add(makeEntry(entries.size(), static_cast<int>(entry.getProperty(keyPatch, -1)),
-                                  toStd(entry.getProperty(keyPath, juce::var()).toString())));
+    addPendingFavoritesBefore(std::numeric_limits<size_t>::max());
 
     return juce::JSON::toString(juce::var(entries));
 }

@@ -63,6 +63,15 @@ public:
     static juce::File getProgramSaveDirectory(const juce::File& userRoot);
 
 private:
+    // A stored entry that names a program of an unavailable root, written back
+    // as it was; a favourite goes back after the `position` favourites that
+    // preceded it in the stored list.
+    struct PendingEntry
+    {
+        juce::var entry;
+        int position = 0;
+    };
+
     enum class ListState
     {
         writable,   // the file may be rewritten from the tables
@@ -72,18 +81,20 @@ private:
     juce::File listFile_(int table) const;
     void loadList_(int table);
     bool isUnderUnavailableRoot_(const juce::String& path) const;
+    bool staysPending_(const juce::String& path, const std::vector<PendingEntry>& previous) const;
     juce::String listToJson_(int table) const;
     void writeList_(int table) const;
 
     IProgramIO& programValidator;
     std::deque<std::unique_ptr<AlertMessage>> alertMessages;
     PresetFolders folders;
-    // Roots that were missing or unreadable at the last scan.
+    // Roots that were missing or unreadable at the last scan, or created by
+    // it, and banks that could not be listed.
     juce::Array<juce::File> unavailableRoots;
     // The user root was missing and had to be created during this library's life.
     bool userRootCreated = false;
-    // Stored entries that name programs of an unavailable root, written back as they were.
-    std::array<std::vector<juce::var>, 3> pendingEntries;
+    // Stored entries that name programs of an unavailable root or bank.
+    std::array<std::vector<PendingEntry>, 3> pendingEntries;
     std::array<ListState, 3> listStates { ListState::writable, ListState::writable, ListState::writable };
 };
 

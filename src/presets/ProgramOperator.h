@@ -157,7 +157,8 @@ private:
     void rewriteProgramFile_(const SoundInfo& edited, const juce::File& oldFile, const juce::File& newFile,
                              const std::function<void()>& onDone);
     void followRenamedCurrentProgram_(const SoundInfo& edited, const juce::File& newFile);
-    void presentEditFailure_(const juce::String& name);
+    void presentEditFailure_(const juce::String& name, const juce::String& reason = {});
+    void presentSaveRefusal_(const juce::File& target, const juce::String& reason);
     static void showCommandBox_(const CommandBox& box);
     static void askCommandBox_(const CommandBox& box, std::function<void(bool)> onAnswer);
 

@@ -6,6 +6,8 @@
 #include "presets/ProgramOperator.h"
 
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plumo::juce_plugin_template {
 
@@ -41,16 +43,29 @@ bool tryWrite(const ProgramFile& program, const juce::File& file)
 
 // A preset name becomes the file "<name>.xml" only when that stays one plain
 // file in its folder: nothing the legal-name rule removes or shortens, no
-// control characters, and not a name made only of dots.
+// control characters, not a name made only of dots, and no leading "~" (the
+// framework reads that as a home folder and the file would land elsewhere).
 bool isLegalProgramName(const juce::String& name)
 {
     const auto fileName = name + ".xml";
-    if (name.isEmpty() || name.containsOnly(".") || juce::File::createLegalFileName(fileName) != fileName)
+    if (name.isEmpty() || name.containsOnly(".") || name.startsWithChar('~')
+        || juce::File::createLegalFileName(fileName) != fileName)
         return false;
     for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
             return false;
     return true;
+}
+
+// A preset file the user has marked read-only (no write permission bit, or
+// none for us): it is neither replaced nor rewritten.
+bool isReadOnlyFile(const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName();
+    if (::stat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.toRawUTF8(), W_OK) != 0;
 }
 
 // Entry number of exactly this path (letter case included), or -1.
@@ -150,6 +165,17 @@ void ProgramOperator::saveToChosenFile_(const juce::File& chosen, const std::fun
         return;
     }
 
+    // A folder, or a name the framework would read as a path of its own, is
+    // no place for a preset.
+    if (chosen.isDirectory() || chosen.getFileName().startsWithChar('~'))
+    {
+        presentSaveRefusal_(chosen, chosen.isDirectory() ? juce::translate("This is a folder, not a file name.")
+                                                         : juce::translate("A preset name cannot begin with \"~\"."));
+        if (onDone)
+            onDone();
+        return;
+    }
+
     // Presets are ".xml" files; a name typed without it gets it. The chooser
     // only warned about the name as typed, so a file under the completed name
     // is not replaced without asking.
@@ -182,8 +208,26 @@ void ProgramOperator::saveToChosenFile_(const juce::File& chosen, const std::fun
     });
 }
 
+void ProgramOperator::presentSaveRefusal_(const juce::File& target, const juce::String& reason)
+{
+    CommandBox box;
+    box.title = juce::translate("Failed to save preset file");
+    box.message = juce::translate("The preset could not be written to:") + "\n" + target.getFullPathName() + "\n"
+                  + reason;
+    messagePresenter(box);
+}
+
 void ProgramOperator::saveToFile_(const juce::File& target, const std::function<void()>& onDone)
 {
+    if (target.isDirectory() || isReadOnlyFile(target))
+    {
+        presentSaveRefusal_(target, target.isDirectory() ? juce::translate("This is a folder, not a file name.")
+                                                         : juce::translate("The file is read-only."));
+        if (onDone)
+            onDone();
+        return;
+    }
+
     // The processor's values go into a copy; the current program takes them
     // only once they are on disk.
     auto program = currentProgram->programFile;
@@ -272,11 +316,13 @@ void ProgramOperator::deleteProgramFile_(const SoundInfo& entry)
 
 // ---- Edit and rename -------------------------------------------------------
 
-void ProgramOperator::presentEditFailure_(const juce::String& name)
+void ProgramOperator::presentEditFailure_(const juce::String& name, const juce::String& reason)
 {
     CommandBox box;
     box.title = juce::translate("File edit failed");
     box.message = juce::translate("Failed to edit the file: FLNM").replace("FLNM", name);
+    if (reason.isNotEmpty())
+        box.message << "\n" << reason;
     box.okButton = juce::translate("Close");
     messagePresenter(box);
 }
@@ -318,6 +364,12 @@ void ProgramOperator::editProgram(const SoundInfo& edited, std::function<void()>
 
     const auto oldPath = oldFile.getFullPathName();
     const auto newPath = newFile.getFullPathName();
+    // A file the user marked read-only is neither rewritten nor replaced.
+    if (isReadOnlyFile(oldFile) || (newPath != oldPath && isReadOnlyFile(newFile)))
+    {
+        presentEditFailure_(name, juce::translate("The file is read-only."));
+        return;
+    }
     juce::WeakReference<ProgramOperator> self(this);
     auto work = [self, edited, oldFile, newFile, onDone] {
         if (auto* op = self.get())

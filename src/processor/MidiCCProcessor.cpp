@@ -1,6 +1,7 @@
 #include "processor/MidiCCProcessor.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/PreferenceFiles.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -139,7 +140,8 @@ MidiCCProcessor::MidiCCProcessor(PluginProcessor& owner) : processor(owner), dia
 
 MidiCCProcessor::~MidiCCProcessor()
 {
-    saveTo(getDefaultSettingFile());
+    if (defaultFileWritable)
+        saveTo(getDefaultSettingFile());
     stopTimer();
 }
 
@@ -337,13 +339,12 @@ void MidiCCProcessor::loadDefaultSettingFile()
     if (auto xml = readMapFile(file))
     {
         loadFromXml(*xml);
+        defaultFileWritable = true;
         return;
     }
     // A map that cannot be read would be replaced by the empty one at the
-    // end of the run: keep a copy of it beside.
-    juce::int64 size = 0;
-    if (isRegularFile(file, size))
-        file.copyFileTo(file.withFileExtension("xml.unreadable"));
+    // end of the run: keep a copy of it beside first, or leave it alone.
+    defaultFileWritable = PreferenceFiles::keepCopyOfUnreadable(file);
 }
 
 bool MidiCCProcessor::saveTo(const juce::File& file) const

@@ -84,8 +84,11 @@ public:
 
     void setSettingsFolder(const juce::File& folder) { settingsFolder = folder; }
     juce::File getDefaultSettingFile() const;
-    // Reads the default file, when there is a readable one.
+    // Reads the default file, when there is a readable one. One that is there
+    // but cannot be read is copied aside first; when that fails it is not
+    // replaced at the end of the run.
     void loadDefaultSettingFile();
+    bool mayWriteDefaultSettingFile() const noexcept { return defaultFileWritable; }
     // Writes the map; false when the file could not be written.
     bool saveTo(const juce::File& file) const;
 
@@ -116,6 +119,7 @@ private:
 
     PluginProcessor& processor;
     juce::File settingsFolder;
+    bool defaultFileWritable = true;
     std::unique_ptr<MidiCCDialogs> dialogs;
     juce::ListenerList<Listener> listeners;
     mutable std::atomic<bool> tableBusy{ false };

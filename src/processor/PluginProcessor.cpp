@@ -1,12 +1,11 @@
 #include "processor/PluginProcessor.h"
 
+#include "presets/BoundedFileReader.h"
+#include "processor/PreferenceFiles.h"
 #include "processor/PropertyIdentifier.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace plumo::juce_plugin_template {
 
@@ -34,17 +33,15 @@ bool writeXml(const juce::XmlElement& xml, const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> readXml(const juce::File& file)
 {
-    constexpr juce::int64 kMaxBytes = 4 * 1024 * 1024;
-    if (!file.existsAsFile() || file.getSize() > kMaxBytes)
-        return nullptr;
+    // Only a regular file, read without waiting and never more than the cap:
+    // a FIFO or a device in its place cannot hold up the start.
+    constexpr size_t kMaxBytes = 4 * 1024 * 1024;
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    juce::String text;
+    if (!BoundedFileReader::readBytes(file, kMaxBytes, bytes)
+        || !BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text))
         return nullptr;
-    // The XML parser must only ever see valid UTF-8.
-    const auto* text = static_cast<const char*>(bytes.getData());
-    if (!juce::CharPointer_UTF8::isValidString(text, static_cast<int>(bytes.getSize())))
-        return nullptr;
-    return juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(bytes.getSize())));
+    return juce::parseXML(text);
 }
 
 } // namespace
@@ -119,9 +116,7 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
     programOperator = std::make_unique<ProgramOperator>(*this, PresetFolders::from(paths));
     programOperator->loadStartupProgram();
 
-    // Global preferences.
-    if (auto xml = readXml(paths.preferenceFolder.getChildFile("global.xml")))
-        setGlobalState_(juce::ValueTree::fromXml(*xml));
+    loadGlobalPreferences_();
 
     syncAllProgramParameters_();
     resetFsConverter();
@@ -149,15 +144,55 @@ PluginProcessor::~PluginProcessor()
 //==============================================================================
 // Preferences
 
+namespace {
+
+// After a preference file could not be read: whether it may be replaced at
+// exit, with a word to the user when something was there.
+bool mayReplaceUnreadable(const juce::File& file, UserNotices& notices)
+{
+    if (!file.exists() && !file.isSymbolicLink())
+        return true;
+    juce::File copy;
+    const bool mayReplace = PreferenceFiles::keepCopyOfUnreadable(file, &copy);
+    const auto title = juce::translate("Preference file not read");
+    if (mayReplace && copy != juce::File())
+        notices.post(title, juce::translate("FLNM could not be read. A copy of it was kept as CPNM.")
+                                .replace("FLNM", file.getFullPathName())
+                                .replace("CPNM", copy.getFileName()));
+    else if (!mayReplace)
+        notices.post(title, juce::translate("FLNM could not be read and is left as it is; settings of this "
+                                            "session are not saved into it.")
+                                .replace("FLNM", file.getFullPathName()));
+    return mayReplace;
+}
+
+} // namespace
+
 void PluginProcessor::loadPreferences_()
 {
-    if (auto xml = readXml(paths.preferenceFolder.getChildFile("screen.xml")))
+    const auto file = paths.preferenceFolder.getChildFile("screen.xml");
+    if (auto xml = readXml(file))
     {
         const auto tree = juce::ValueTree::fromXml(*xml);
         if (tree.hasProperty(PropertyIdentifier::ViewScaling))
             editorState.setProperty(PropertyIdentifier::ViewScaling,
                                     static_cast<int>(tree.getProperty(PropertyIdentifier::ViewScaling)), nullptr);
+        return;
     }
+    screenFileWritable = mayReplaceUnreadable(file, notices);
+}
+
+void PluginProcessor::loadGlobalPreferences_()
+{
+    const auto file = paths.preferenceFolder.getChildFile("global.xml");
+    // A tree this version cannot apply (another version, no tree at all) is
+    // kept like an unreadable file: it may hold what a newer version wrote.
+    auto& globals = apvtsManager->getGlobalTree();
+    if (auto xml = readXml(file); xml != nullptr
+        && applyParameterTree_(juce::ValueTree::fromXml(*xml), globals,
+                               [&](const juce::String& pid) { return globals.getParameter(pid); }))
+        return;
+    globalFileWritable = mayReplaceUnreadable(file, notices);
 }
 
 namespace {
@@ -350,7 +385,7 @@ std::vector<int> PluginProcessor::retrieveViewScalingList() const
 
 void PluginProcessor::writePreferences_()
 {
-    if (editorState.hasProperty(PropertyIdentifier::ViewScaling))
+    if (screenFileWritable && editorState.hasProperty(PropertyIdentifier::ViewScaling))
     {
         juce::ValueTree screen("screen_size");
         screen.setProperty(PropertyIdentifier::ViewScaling,
@@ -358,8 +393,9 @@ void PluginProcessor::writePreferences_()
         if (auto xml = screen.createXml())
             writeXml(*xml, paths.preferenceFolder.getChildFile("screen.xml"));
     }
-    if (auto xml = getState_("Global").createXml())
-        writeXml(*xml, paths.preferenceFolder.getChildFile("global.xml"));
+    if (globalFileWritable)
+        if (auto xml = getState_("Global").createXml())
+            writeXml(*xml, paths.preferenceFolder.getChildFile("global.xml"));
 }
 
 //==============================================================================
@@ -716,34 +752,41 @@ void PluginProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce
     if (!apvtsManager || tree.getParent() != apvtsManager->getPrivateTree().state || !tree.hasType("PARAM") ||
         property != juce::Identifier("path"))
         return;
-    const auto path = tree.getProperty("path").toString();
-    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
-    const auto samples = path.isEmpty() ? std::nullopt : getIrData(file);
-    if (samples && !samples->empty())
-        dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(), samples->data(),
-                                              samples->size());
-    else
+    applyUserIrPath_(tree.getProperty("path").toString());
+}
+
+void PluginProcessor::applyUserIrPath_(const juce::String& path)
+{
+    if (path.isEmpty())
+    {
         dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+        return;
+    }
+    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
+    const auto result = readIrFile(file);
+    if (result.ok())
+    {
+        dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(), result.samples.data(),
+                                              result.samples.size());
+        return;
+    }
+    // The cabinet's user response falls silent, and the user hears why.
+    dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+    notices.post(juce::translate("Impulse response not loaded"),
+                 file.getFullPathName() + "\n" + juce::translate(ImpulseResponseReader::describe(result.error)));
+}
+
+ImpulseResponseReader::Result PluginProcessor::readIrFile(const juce::File& file)
+{
+    return ImpulseResponseReader::readFile(file.getFullPathName().toStdString());
 }
 
 std::optional<std::vector<float>> PluginProcessor::getIrData(const juce::File& file)
 {
-    // Only a regular file: no device, pipe or folder is opened.
-    struct stat info;
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto result = readIrFile(file);
+    if (!result.ok())
         return std::nullopt;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->numChannels < 1 || std::lround(reader->sampleRate) != 48000)
-        return std::nullopt;
-    const auto frames = static_cast<int>(std::min<juce::int64>(reader->lengthInSamples, 2048));
-    if (frames <= 0)
-        return std::nullopt;
-    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), frames);
-    if (!reader->read(&buffer, 0, frames, 0, true, false))
-        return std::nullopt;
-    return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + frames);
+    return std::move(result.samples);
 }
 
 //==============================================================================
@@ -838,13 +881,7 @@ bool PluginProcessor::loadProgram_(const juce::ValueTree& tree, int version)
         }
         else
         {
-            const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
-            const auto samples = path.isEmpty() ? std::nullopt : getIrData(file);
-            if (samples && !samples->empty())
-                dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(),
-                                                      samples->data(), samples->size());
-            else
-                dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+            applyUserIrPath_(path);
         }
         const auto it = programParameterIndices.find(pid);
         if (it != programParameterIndices.end())

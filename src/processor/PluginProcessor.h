@@ -6,9 +6,11 @@
 #include "processor/FsConverterWrapper.h"
 #include "processor/IProgramIO.h"
 #include "processor/IProgramOperatorProvider.h"
+#include "processor/ImpulseResponseReader.h"
 #include "processor/MidiCCProcessor.h"
 #include "processor/ParameterUndoRecorder.h"
 #include "processor/ProcessorPaths.h"
+#include "processor/UserNotices.h"
 #include "ui/foundation/SkinManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -115,6 +117,8 @@ public:
     // the 2048 frames the cabinet uses; none when the file is not a readable
     // regular audio file at 48 kHz with at least one channel.
     static std::optional<std::vector<float>> getIrData(const juce::File& file);
+    // The same with the reason when the file cannot be used.
+    static ImpulseResponseReader::Result readIrFile(const juce::File& file);
 
     // Level 0..127 (64 = 0 dB, steps of 24/63 dB) to a linear gain.
     static float levelToGain(float level) noexcept;
@@ -151,6 +155,8 @@ public:
     juce::ValueTree editorState{ "quillon_plugin_suite_100_editor" };
     juce::ValueTree temporaryState{ "quillon_plugin_suite_100_temporary" };
     std::shared_ptr<SkinManager> skinManager;
+    // What the user should hear about files that could not be used.
+    UserNotices notices;
     std::vector<std::atomic<float>> inputPeakLevels;
     std::vector<std::atomic<float>> outputPeakLevels;
 
@@ -191,7 +197,11 @@ private:
     bool takeDirty_(unsigned index) noexcept;
     void applyProgramChangeRequest_();
     void loadPreferences_();
+    void loadGlobalPreferences_();
     void writePreferences_();
+    // Loads the user impulse response a program names (silence and a notice
+    // when the file cannot be used).
+    void applyUserIrPath_(const juce::String& path);
     // The parts of the saved state that belong to the program operator and the
     // MIDI controller assignments.
     juce::ValueTree programOperatorState_();
@@ -202,6 +212,10 @@ private:
                                     const std::function<juce::RangedAudioParameter*(const juce::String&)>& find);
 
     ProcessorPaths paths;
+    // Whether "screen.xml" and "global.xml" may be written at exit: they were
+    // read, were absent, or were copied aside first.
+    bool screenFileWritable = true;
+    bool globalFileWritable = true;
     int dspInputChannels = 2;
     int dspOutputChannels = 2;
     std::vector<const float*> dspInputPointers;

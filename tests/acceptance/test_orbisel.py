@@ -1,5 +1,8 @@
-"""Phaser: input band-pass corners from its rendered impulse response, and LFO
-periods at Rate 0 and 1 from the amplitude modulation of a rendered tone."""
+"""Phaser: input band-pass corners from its rendered impulse response, LFO
+periods at Rate 0 and 1 from the amplitude modulation of a rendered tone, and
+the whole pedal (light-dependent resistor law, the four all-pass stages, the
+Color feedback, output scale and limits) against a frame-by-frame rendition
+of its circuit equations in double precision."""
 import os
 import sys
 
@@ -57,6 +60,63 @@ for rate, expected, seconds, skip in [(0.0, 1 / 0.163, 40.0, 8.0), (1.0, 1 / (14
     period = lfo_period(rate, seconds, skip)
     print("Rate %.0f: LFO period %.4f s (expected %.4f s)" % (rate, period, expected))
     check(abs(period / expected - 1) < 0.02, "LFO period at Rate %.0f" % rate)
+
+
+
+def phaser(x, rate, color):
+    """The pedal from its equations. The LFO phase is kept in single
+    precision, as the pedal keeps it, so both switch the square wave on the
+    same frame."""
+    f32 = np.float32
+    T = 1.0 / FS
+    A = 1.0 / ((200206.59 + 10010000 * T) * T + 0.132)
+    b0, b2 = 200000 * T * A, -200000 * T * A
+    a1, a2 = A * (20020000 * T * T - 0.264), A * (T * (10010000 * T - 200206.59) + 0.132)
+    gC = 9.4e-8 * FS
+    c1 = np.exp(-314.15927 * T)
+    hr = 2 ** (0.30837 * 13 ** rate - 0.30837) / 12 - 1 / 12
+    increment = f32((14.537 * hr + 0.163) * T)
+    c2 = np.exp((-87.022118 * hr - 0.94247788) * T)
+    cF = 1.0 / (36000 - 25000 * color)
+    z1 = z2 = s1 = s2 = s3 = s4 = m1 = m2 = 0.0
+    phase = f32(0)
+    y = np.empty(len(x))
+    for i, xi in enumerate(x):
+        v = b0 * xi + z1
+        z1 = z2 - a1 * v
+        z2 = b2 * xi - a2 * v
+        p = phase
+        phase = f32(p + increment)
+        if phase >= 1:
+            phase = f32(phase - f32(1))
+        square = 1.0 if p >= 0.5 else 0.0
+        m1 = square + c1 * (m1 - square)
+        m2 = m1 + c2 * (m2 - m1)
+        h = min(max(1.1 * m2 - 0.055, 0.0), 1.0)
+        G = 1.0 / (499.4471 * 200 ** h + 1322.7024) + 5e-5
+        u = 1.0 / (G + gC)
+        Gu, m = G * u, (gC - G) * u
+        st1 = m * v - 2 * u * s1
+        st2 = m * st1 - 2 * u * s2
+        f = (0.0001 * st2 + u * cF * (gC * st1 + 2 * (m * s3 + s4) - s2)) / (m * m * cF + 0.0001)
+        f = min(max(f, -4.5), 4.5)
+        st3 = m * f - 2 * u * s3
+        st4 = m * st3 - 2 * u * s4
+        s1, s2, s3, s4 = (2 * gC * (u * s1 + Gu * v) - s1, 2 * gC * (u * s2 + Gu * st1) - s2,
+                          2 * gC * (u * s3 + Gu * f) - s3, 2 * gC * (u * s4 + Gu * st3) - s4)
+        y[i] = min(max(-0.706383 * (v + st4), -4.5), 4.5)
+    return y
+
+
+for rate, color, peak in [(1.0, 0.0, 0.5), (1.0, 1.0, 0.5), (0.5, 0.5, 0.5), (1.0, 1.0, 8.0)]:
+    xy = render("sweep", rate, color, peak, 0.3).reshape(-1, 2)
+    want = phaser(xy[:, 0], rate, color)
+    err = np.max(np.abs(xy[:, 1] - want)) / np.max(np.abs(want))
+    print("Rate %.1f, Color %.1f, peak %.1f: largest difference %.2e of the peak (%.3f)"
+          % (rate, color, peak, err, np.max(np.abs(want))))
+    check(err < 1e-3, "phaser follows its circuit at Rate %.1f, Color %.1f, peak %.1f" % (rate, color, peak))
+    if peak > 4.5:
+        check(np.max(np.abs(xy[:, 1])) == np.float32(4.5), "phaser output limited to 4.5")
 
 if failures:
     sys.exit(1)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace quillon_test;
 using plumo::juce_plugin_template::ProgramOperator;
@@ -391,7 +392,7 @@ TEST_F(PresetFileCommandsTest, IllegalNamesAreRefused)
     const auto before = folder.findChildFiles(juce::File::findFilesAndDirectories, true).size();
 
     for (const auto* name : { "a/b", "../Escape", "/tmp/Abs", "Bass #1", "x:y", "back\\slash", "..", ".",
-                              "tab\tname", "Pipe|line" })
+                              "tab\tname", "Pipe|line", "~Escape", "~" })
     {
         SCOPED_TRACE(name);
         clearRecords();
@@ -418,6 +419,81 @@ TEST_F(PresetFileCommandsTest, IllegalNamesAreRefused)
     EXPECT_EQ(folder.findChildFiles(juce::File::findFilesAndDirectories, true).size(), before);
     EXPECT_TRUE(tree.user("User/Mine.xml").existsAsFile());
     EXPECT_FALSE(tree.folders.userRoot.getParentDirectory().getChildFile("Escape.xml").exists());
+    EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("~Escape.xml").exists());
+}
+
+// Places no preset belongs: a folder, a name the framework would read as a
+// home folder, a file the user marked read-only. Each is refused with its
+// reason, nothing is written and the current program stays.
+TEST_F(PresetFileCommandsTest, SaveRefusesFoldersTildeNamesAndReadOnlyFiles)
+{
+    const auto locked = tree.user("User/Locked.xml");
+    writeProgram(locked, makeProgram({ 8 }));
+    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0444), 0);
+    open();
+    op->loadToCurrentProgram(tree.user("User/Mine.xml"));
+    tree.io.applied = makeProgram({ 77 });
+    const auto before = tree.folders.userRoot.findChildFiles(juce::File::findFilesAndDirectories, true).size();
+
+    struct Case { juce::File chosen; const char* reason; bool asked; };
+    const Case cases[] = {
+        { tree.user("User"), "This is a folder, not a file name.", false },
+        { tree.user("User/~Home"), "A preset name cannot begin with \"~\".", false },
+        { tree.user("User/~Home.xml"), "A preset name cannot begin with \"~\".", false },
+        { locked, "The file is read-only.", false },
+        { tree.user("User/Locked"), "The file is read-only.", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.chosen.getFullPathName());
+        clearRecords();
+        save(c.chosen);
+        if (c.asked)
+            answer(true);
+        ASSERT_EQ(boxes.size(), c.asked ? 2u : 1u);
+        EXPECT_EQ(boxes.back().title, "Failed to save preset file");
+        EXPECT_TRUE(boxes.back().message.endsWith(c.reason)) << boxes.back().message;
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_EQ(doneCalls, 1);
+        EXPECT_EQ(currentName(), "Mine");
+    }
+    EXPECT_EQ(valueIn(locked), 8.0);
+    EXPECT_EQ(tree.folders.userRoot.findChildFiles(juce::File::findFilesAndDirectories, true).size(), before);
+    EXPECT_FALSE(tree.folders.userRoot.getChildFile("User.xml").exists());
+}
+
+TEST_F(PresetFileCommandsTest, EditRefusesReadOnlyFiles)
+{
+    markMine();
+    const auto locked = tree.user("User/Locked.xml");
+    writeProgram(locked, makeProgram({ 8 }));
+    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0444), 0);
+    open();
+    const auto mine = tree.user("User/Mine.xml");
+    const auto mineText = readAll(mine);
+    const auto lockedText = readAll(locked);
+
+    // Renaming onto a read-only file, and rewriting or renaming one.
+    auto onto = renamed(5, "Locked");
+    auto comment = entry(numberOf(op->getBrowserDatasource(), locked));
+    comment.comment = "new words";
+    auto away = entry(numberOf(op->getBrowserDatasource(), locked));
+    away.name = "Unlocked";
+    for (const auto& edited : { onto, comment, away })
+    {
+        SCOPED_TRACE(edited.name);
+        clearRecords();
+        op->editProgram(edited, countDone());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "File edit failed");
+        EXPECT_EQ(boxes[0].message, "Failed to edit the file: " + juce::String(edited.name) + "\nThe file is read-only.");
+        EXPECT_EQ(doneCalls, 0);
+    }
+    EXPECT_EQ(readAll(mine), mineText);
+    EXPECT_EQ(readAll(locked), lockedText);
+    EXPECT_FALSE(tree.user("User/Unlocked.xml").exists());
+    TearDown();
+    EXPECT_EQ(marksOf(*tree.openLibrary(), mine), (std::pair<bool, std::vector<int>> { true, { 3, 7 } }));
 }
 
 // Bass -> bass: the file ends up under the new letter case with its marks and

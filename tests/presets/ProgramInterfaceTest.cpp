@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace plumo;
 using namespace plumo::juce_plugin_template;
@@ -116,6 +122,48 @@ TEST(ProgramInterface, GetAndSetProgramRoundTrip)
             EXPECT_EQ(static_cast<double>(child.getProperty("value")), 0.0);
 }
 
+// While audio runs, a program load fades the output out and changes the DSP
+// values only once it is silent (-60 dB), then fades back in.
+TEST(ProgramInterface, ProgramValuesChangeOnlyInSilence)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    p.setRateAndBufferSizeDetails(48000.0, 256);
+    p.prepareToPlay(48000.0, 256);
+    const auto preset = presetWithGate(p, 0.7);
+    ASSERT_NE(p.dspProcessor->getProgramParameter(466), 0.7f);
+
+    struct Block { float fadeAtStart, gateAfter; };
+    std::vector<Block> blocks;
+    blocks.reserve(20000);
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        while (!stop.load() && blocks.size() < 20000)
+        {
+            buffer.clear();
+            const float fade = p.getOutputFadeGain();
+            p.processBlock(buffer, midi);
+            blocks.push_back({ fade, p.dspProcessor->getProgramParameter(466) });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool loaded = p.setProgram(preset);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+    audio.join();
+
+    EXPECT_TRUE(loaded);
+    const auto first = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.gateAfter == 0.7f; });
+    ASSERT_NE(first, blocks.end());
+    ASSERT_NE(first, blocks.begin());
+    EXPECT_LE(first->fadeAtStart, 0.001f);
+    EXPECT_EQ(blocks.front().fadeAtStart, 1.0f); // audible before the load
+    EXPECT_GT(blocks.back().fadeAtStart, 0.99f); // faded back in
+}
+
 TEST(ProgramInterface, UserResponseOfAProgram)
 {
     test::TempFolders folders;
@@ -146,6 +194,48 @@ TEST(ProgramInterface, UserResponseOfAProgram)
 
     ASSERT_TRUE(p.setProgram(withPath(wrongRate)));
     EXPECT_TRUE(userIrSilent(p));
+}
+
+// A program naming a file that cannot serve as an impulse response loads
+// with the user response silent (as a missing file does), and the user is
+// told which file and why; nothing blocks on a FIFO or a device.
+TEST(ProgramInterface, UnusableUserResponseFilesAreReported)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    const auto good = folders.base.getChildFile("irs/cab48.wav");
+    writeWav(good, 48000.0, 3000);
+    const auto fifo = folders.base.getChildFile("irs/pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto regressions = juce::File(QUILLON_FUZZ_DIR).getChildFile("regressions/impulse_response");
+
+    auto withPath = [&](const juce::File& file) {
+        ProgramFile program = presetWithGate(p, 0.5);
+        for (auto child : program.parameters)
+            if (child.getProperty("id").toString() == "User_IR_Param")
+                child.setProperty("path", file.getFullPathName(), nullptr);
+        return program;
+    };
+    for (const auto& file : { fifo, folders.base.getChildFile("irs"), juce::File("/dev/zero"),
+                              regressions.getChildFile("huge_channel_count.wav"),
+                              regressions.getChildFile("truncated_header.wav"), regressions.getChildFile("empty.wav") })
+    {
+        SCOPED_TRACE(file.getFileName());
+        ASSERT_TRUE(p.setProgram(withPath(good)));
+        ASSERT_FALSE(userIrSilent(p));
+        while (p.notices.pop()) {}
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE(p.setProgram(withPath(file)));
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+        EXPECT_TRUE(userIrSilent(p));
+        EXPECT_FLOAT_EQ(p.dspProcessor->getProgramParameter(466), 0.5f);
+        const auto notice = p.notices.pop();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->title, "Impulse response not loaded");
+        EXPECT_TRUE(notice->message.startsWith(file.getFullPathName() + "\n"));
+        EXPECT_GT(notice->message.length(), file.getFullPathName().length() + 10);
+    }
 }
 
 TEST(ProgramInterface, LibraryFirstProgramMidiProgramChangeAndSavedState)

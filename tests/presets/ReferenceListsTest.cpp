@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillon_test;
 using plumo::juce_plugin_template::SoundDatasource;
@@ -130,30 +132,45 @@ TEST(ReferenceLists, EntriesFollowTheirFilesAcrossRenumberingRenameAndAFreshLibr
     EXPECT_EQ(fresh->getNumAlertMessages(), 0);
 }
 
+// The file lies in a folder that was there at start, or in the user folder
+// that this run had to create (a first start) and the user saved it into:
+// either way its removal is noticed.
 TEST(ReferenceLists, AFileRemovedOutsideGivesOneNoticePerList)
 {
-    PresetTree tree;
-    const auto zed = tree.factory("B/Zed.xml");
-    auto library = tree.openLibrary();
-    library->getSoundReferenceTable(favorites).add(numberOf(*library, zed));
-    library->getSoundReferenceTable(favorites).add(numberOf(*library, tree.user("User/Mine.xml")));
-    library->getSoundReferenceTable(slots).set(5, numberOf(*library, zed));
+    for (const bool newUserFolder : { false, true })
+    {
+        SCOPED_TRACE(newUserFolder ? "user folder created by this run" : "folders there at start");
+        PresetTree tree;
+        if (newUserFolder)
+            ASSERT_TRUE(tree.folders.userRoot.deleteRecursively());
+        auto library = tree.openLibrary();
+        const auto gone = newUserFolder ? tree.user("User/Saved.xml") : tree.factory("B/Zed.xml");
+        const auto kept = tree.factory("a/A.xml");
+        if (newUserFolder)
+        {
+            writeProgram(gone, makeProgram());
+            library->reload();
+        }
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, gone));
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, kept));
+        library->getSoundReferenceTable(slots).set(5, numberOf(*library, gone));
 
-    ASSERT_TRUE(zed.moveFileTo(tree.factory("B/Zed2.xml")));
-    library->reload();
+        ASSERT_TRUE(gone.moveFileTo(gone.getSiblingFile("Renamed.xml")));
+        library->reload();
 
-    const auto messages = drain(*library);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0]->type, BrowserDatasource::alertFavorites);
-    EXPECT_EQ(messages[0]->paths, juce::StringArray(zed.getFullPathName()));
-    EXPECT_EQ(messages[1]->type, BrowserDatasource::alertProgramChange);
-    EXPECT_EQ(messages[1]->paths, juce::StringArray(zed.getFullPathName()));
-    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(tree.user("User/Mine.xml")) }));
-    EXPECT_EQ(library->getSoundReferenceTable(slots).get(5), -1);
+        const auto messages = drain(*library);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0]->type, BrowserDatasource::alertFavorites);
+        EXPECT_EQ(messages[0]->paths, juce::StringArray(gone.getFullPathName()));
+        EXPECT_EQ(messages[1]->type, BrowserDatasource::alertProgramChange);
+        EXPECT_EQ(messages[1]->paths, juce::StringArray(gone.getFullPathName()));
+        EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(kept) }));
+        EXPECT_EQ(library->getSoundReferenceTable(slots).get(5), -1);
 
-    library->reload();
-    EXPECT_EQ(library->getNumAlertMessages(), 0);
-    EXPECT_FALSE(readAll(tree.favoritesFile()).find("Zed") != std::string::npos);
+        library->reload();
+        EXPECT_EQ(library->getNumAlertMessages(), 0);
+        EXPECT_EQ(readAll(tree.favoritesFile()).find(gone.getFileName().toStdString()), std::string::npos);
+    }
 }
 
 TEST(ReferenceLists, StoredEntriesAreReadByPathOnly)
@@ -221,11 +238,55 @@ TEST(ReferenceLists, EntriesOfAMissingRootAreKeptWithoutNotice)
     ASSERT_TRUE(away.moveFileTo(tree.folders.userRoot));
     auto library = tree.openLibrary();
     EXPECT_EQ(library->getNumAlertMessages(), 0);
+    // In the order the user gave them.
+    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(mine), pathOf(zed) }));
+    EXPECT_EQ(slotPath(*library, 12), pathOf(mine));
+    EXPECT_EQ(slotPath(*library, 20), pathOf(zed));
+}
+
+// A bank that cannot be listed for a moment (here: its permissions taken
+// away while the scan runs as an ordinary user) keeps its favourites and
+// slots, without a notice, until it can be read again.
+TEST(ReferenceLists, EntriesOfAnUnlistableBankAreKeptWithoutNotice)
+{
+    PresetTree tree;
+    const auto mine = tree.user("User/Mine.xml");
+    const auto zed = tree.factory("B/Zed.xml");
+    {
+        auto library = tree.openLibrary();
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, mine));
+        library->getSoundReferenceTable(favorites).add(numberOf(*library, zed));
+        library->getSoundReferenceTable(slots).set(12, numberOf(*library, mine));
+    }
+
+    const auto bank = tree.user("User").getFullPathName();
+    ASSERT_EQ(::chmod(bank.toRawUTF8(), 0), 0);
+    std::unique_ptr<BrowserDatasource> library;
+    {
+        // Root reads every folder whatever its permissions: scan as nobody.
+        struct AsNobody
+        {
+            bool ok = ::seteuid(65534) == 0;
+            ~AsNobody() { if (ok) ::seteuid(0); }
+        } nobody;
+        if (!nobody.ok)
+        {
+            ::chmod(bank.toRawUTF8(), 0755);
+            GTEST_SKIP() << "cannot change the effective user";
+        }
+        library = tree.openLibrary();
+    }
+    EXPECT_EQ(library->getNumAlertMessages(), 0);
+    EXPECT_EQ(favoritePaths(*library), (std::vector<std::string> { pathOf(zed) }));
+    library.reset();
+    ASSERT_EQ(::chmod(bank.toRawUTF8(), 0755), 0);
+
+    library = tree.openLibrary();
+    EXPECT_EQ(library->getNumAlertMessages(), 0);
     std::vector<std::string> paths = favoritePaths(*library);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string> { pathOf(zed), pathOf(mine) }));
     EXPECT_EQ(slotPath(*library, 12), pathOf(mine));
-    EXPECT_EQ(slotPath(*library, 20), pathOf(zed));
 }
 
 TEST(ReferenceLists, BrokenListFilesLoseNothing)

@@ -102,7 +102,9 @@ TEST(MidiCCProcessor, LearnCompletesOnTheAudioPathAndMovesTheParameter)
     EXPECT_FALSE(cc.isLearning());
     EXPECT_EQ(cc.getAssignment(7), target);
     EXPECT_FLOAT_EQ(rig.dspValue(target), param->getNormalisableRange().end);
-    pumpMessages(50);
+    // The synchronisation timer runs late on a loaded machine: wait, at most 2 s.
+    for (int waited = 0; waited < 2000 && param->getValue() != 1.0f; waited += 10)
+        pumpMessages(10);
     EXPECT_FLOAT_EQ(param->getValue(), 1.0f);
 
     rig.controller(7, 0);
@@ -558,8 +560,35 @@ TEST(MidiCCProcessor, LearnMenuOfAKnob)
     choose(disable, "Disable MIDI Learn");
     EXPECT_FALSE(cc.isLearning());
 
-    auto action = PluginProcessor::makeMidiLearnFunction(cc, a, nullptr);
-    EXPECT_TRUE(static_cast<bool>(action));
+    // A knob's context-menu action shows that menu on screen: choosing its
+    // item starts the learn for the knob's parameter, and shown again while
+    // learning it stops it. (The menu is worked at once: with no window of the
+    // process in focus, the framework closes it at its first timer tick.)
+    auto shownMenu = [] () -> juce::Component* {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent(i); c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+    ASSERT_FALSE(juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        << "this test shows a menu: run it with a display (xvfb-run)";
+    juce::Component knob;
+    const auto action = PluginProcessor::makeMidiLearnFunction(cc, a, &knob);
+    auto chooseTheItem = [&] {
+        action();
+        auto* menu = shownMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        pumpMessages(50);
+        EXPECT_EQ(shownMenu(), nullptr);
+    };
+    chooseTheItem();
+    EXPECT_EQ(cc.getLearningIndex(), a);
+    EXPECT_TRUE(cc.isLearning());
+    chooseTheItem();
+    EXPECT_FALSE(cc.isLearning());
 }
 
 TEST(MidiCCProcessorClient, MenuShowsAssignmentAndLearnState)
@@ -635,8 +664,14 @@ TEST(LookAndFeel_PopupMenu, ItemSizes)
     look.getIdealPopupMenuItemSize({}, true, 10, w, h);
     EXPECT_EQ(w, 50);
     EXPECT_EQ(h, 8);
-    look.getIdealPopupMenuItemSize("MIDI Learn", false, 10, w, h);
-    EXPECT_EQ(h, 27);
-    EXPECT_EQ(w, static_cast<int>(std::ceil(look.getPopupMenuFont().getStringWidthFloat("MIDI Learn"))) + 54);
+    // An item is 1.5 times the height of the 18-pixel menu face, and as wide
+    // as its text in that face plus twice that height.
+    const juce::Font face(18.0f);
+    for (const juce::String text : { "MIDI Learn", "Unassigned", "CC#95", "" })
+    {
+        look.getIdealPopupMenuItemSize(text, false, 10, w, h);
+        EXPECT_EQ(h, 27) << text;
+        EXPECT_EQ(w, static_cast<int>(std::ceil(face.getStringWidthFloat(text))) + 54) << text;
+    }
     EXPECT_EQ(look.findColour(juce::PopupMenu::highlightedBackgroundColourId), juce::Colour(0xff007aff));
 }

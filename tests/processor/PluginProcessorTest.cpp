@@ -120,12 +120,36 @@ TEST(PluginProcessor, PreferencesAreReadBack)
         EXPECT_FLOAT_EQ(level->convertFrom0to1(level->getValue()), 127.0f);
         EXPECT_FLOAT_EQ(p.outputGainTarget.load(), 15.848932f);
     }
-    // Broken files leave the defaults.
-    prefs.getChildFile("screen.xml").replaceWithData("\xff\xfe<x", 4);
-    prefs.getChildFile("global.xml").replaceWithText("<Global><Attribute version=\"2\"/></Global>");
+    // Files that cannot be taken leave the defaults (scaling 100, output
+    // level 64), though they carry the values written above: a global file of
+    // another version, files cut short, files that are no text, folders.
+    const auto written = prefs.getChildFile("global.xml").loadFileAsString();
+    ASSERT_TRUE(written.contains("Global:OutputLevel"));
+    struct Broken { juce::String screen, global; bool folders; };
+    const Broken cases[] = {
+        { "\xff\xfe<x", written.replace("version=\"0\"", "version=\"2\""), false },
+        { "ViewScaling=80", written.substring(0, written.length() - 12), false },
+        { {}, {}, true },
+    };
+    for (const auto& c : cases)
     {
+        for (const auto* name : { "screen.xml", "global.xml" })
+            prefs.getChildFile(name).deleteRecursively();
+        if (c.folders)
+        {
+            prefs.getChildFile("screen.xml").createDirectory();
+            prefs.getChildFile("global.xml").createDirectory();
+        }
+        else
+        {
+            prefs.getChildFile("screen.xml").replaceWithText(c.screen);
+            prefs.getChildFile("global.xml").replaceWithText(c.global);
+        }
         PluginProcessor p(folders.paths());
-        EXPECT_EQ(static_cast<int>(p.editorState.getProperty("ViewScaling")), 100);
+        EXPECT_EQ(static_cast<int>(p.editorState.getProperty("ViewScaling")), 100) << c.screen;
+        auto* level = p.apvtsManager->getGlobalParameter("Global:OutputLevel");
+        EXPECT_FLOAT_EQ(level->convertFrom0to1(level->getValue()), 64.0f) << c.global;
+        EXPECT_FLOAT_EQ(p.outputGainTarget.load(), 1.0f);
     }
 }
 
@@ -200,6 +224,54 @@ TEST(PluginProcessor, OutputFadeFollowsItsCoefficient)
     EXPECT_NEAR(p.getOutputFadeGain(), 0.0186325f, 1e-6f);
 }
 
+// In the standalone application every output sample is clamped to full
+// scale, and the output meter shows at most 1; inside a host it is not.
+TEST(PluginProcessor, StandaloneClampsTheOutput)
+{
+    const auto wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    for (const bool standalone : { true, false })
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType =
+            standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
+        test::TempFolders folders;
+        PluginProcessor p(folders.paths());
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+        ASSERT_EQ(p.isStandalone, standalone);
+
+        // Amplifier and cabinet off, gate open: the input passes at unity,
+        // then the output level of +24 dB takes a 0.5 sine beyond full scale.
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kPreampOn, 0.0f);
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kCabinetOn, 0.0f);
+        p.dspProcessor->setProgramParameter(quillon_plugin::DspProcessor::kGateIntensity, 0.0f);
+        auto* level = p.apvtsManager->getGlobalParameter("Global:OutputLevel");
+        level->setValueNotifyingHost(level->convertTo0to1(127.0f));
+        p.setRateAndBufferSizeDetails(96000.0, 512);
+        p.prepareToPlay(96000.0, 512);
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(0, i, 0.5f * std::sin(0.01f * static_cast<float>(b * 512 + i)));
+            buffer.copyFrom(1, 0, buffer, 0, 0, 512);
+            p.processBlock(buffer, midi);
+        }
+        const auto range = buffer.findMinMax(0, 0, 512);
+        const float meter = p.outputPeakLevels[0].exchange(0.0f);
+        if (standalone)
+        {
+            EXPECT_EQ(range.getEnd(), 1.0f);
+            EXPECT_EQ(range.getStart(), -1.0f);
+            EXPECT_EQ(meter, 1.0f);
+        }
+        else
+        {
+            EXPECT_GT(range.getEnd(), 7.0f);
+            EXPECT_GT(meter, 7.0f);
+        }
+    }
+}
+
 TEST(PluginProcessor, NoAllocationInProcessBlock)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -252,7 +324,9 @@ TEST(PluginProcessor, DspSideChangeReachesTheHostParameterAndUndoIsCleared)
     EXPECT_TRUE(p.setProgramValue_(466, 0.75f));
     EXPECT_TRUE(p.isDirty(466));
     p.requestSynchronisation();
-    pumpMessages(50);
+    // The 6 ms timer runs late on a loaded machine: wait for it, at most 2 s.
+    for (int waited = 0; waited < 2000 && p.isDirty(466); waited += 10)
+        pumpMessages(10);
     EXPECT_FLOAT_EQ(gate->getValue(), 0.75f);
     EXPECT_FALSE(p.isDirty(466));
     p.undoManager->beginNewTransaction();

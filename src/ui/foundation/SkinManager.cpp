@@ -1,5 +1,7 @@
 #include "ui/foundation/SkinManager.h"
 
+#include "ui/foundation/PngImage.h"
+
 #include <sys/stat.h>
 
 namespace plumo::juce_plugin_template {
@@ -125,6 +127,7 @@ void SkinPackage_Folder::prepareResourceMap()
             resource.stream = std::make_shared<juce::MemoryInputStream>(block->getData(), block->getSize(), false);
             resource.mayUseImageCache = true;
             resource.cacheKey = (folderKey + "/" + elementText + "/" + fileName).hashCode64();
+            resource.name = elementText + "/" + fileName;
             indices[static_cast<juce::uint32>(i)] = std::move(resource);
         }
         // The first entry of an element wins.
@@ -218,6 +221,8 @@ void SkinManager::changeSkinPackage(juce::String packageName)
     if (previous != nullptr && !previous->getName().equalsIgnoreCase(fallbackPackageName))
         previous->disposeResourceMap();
     juce::ImageCache::releaseUnusedImages();
+    refusedPictures.clear();
+    refusedKeys.clear();
     listeners.call([](Listener& l) { l.onSkinPackageChanged(); });
 }
 
@@ -232,6 +237,25 @@ SkinResource SkinManager::findResource(const SkinResourceRequest& request, bool&
         if (auto* fallback = fallbackPackage_())
             resource = fallback->getResource(request);
     return resource;
+}
+
+juce::StringArray SkinManager::getRefusedPictures() const
+{
+    const juce::SpinLock::ScopedLockType guard(lock);
+    return refusedPictures;
+}
+
+bool SkinManager::isRefused(juce::int64 cacheKey) const
+{
+    const juce::SpinLock::ScopedLockType guard(lock);
+    return refusedKeys.contains(cacheKey);
+}
+
+void SkinManager::noteRefused(juce::int64 cacheKey, const juce::String& description)
+{
+    const juce::SpinLock::ScopedLockType guard(lock);
+    if (refusedKeys.addIfNotAlreadyThere(cacheKey))
+        refusedPictures.add(description);
 }
 
 void SkinResourceHelper::loadImage(juce::Image& image, const std::weak_ptr<SkinManager>& weakManager,
@@ -266,16 +290,19 @@ void SkinResourceHelper::loadImage(juce::Image& image, const std::weak_ptr<SkinM
     if (resource.mayUseImageCache)
     {
         image = juce::ImageCache::getFromHashCode(resource.cacheKey);
-        if (image.isNull())
+        if (image.isNull() && !manager->isRefused(resource.cacheKey))
         {
-            image = juce::ImageFileFormat::loadFrom(bytes, size);
+            juce::String error;
+            image = loadPngImage(bytes, size, &error);
             if (image.isValid())
                 juce::ImageCache::addImageToCache(image, resource.cacheKey);
+            else
+                manager->noteRefused(resource.cacheKey, resource.name + ": " + error);
         }
     }
     else
     {
-        image = juce::ImageFileFormat::loadFrom(bytes, size);
+        image = loadPngImage(bytes, size);
     }
 }
 

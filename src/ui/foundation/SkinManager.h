@@ -23,6 +23,7 @@ struct SkinResource
     std::shared_ptr<juce::InputStream> stream;
     bool mayUseImageCache = false;
     juce::int64 cacheKey = 0; // identifies package and file in the image cache
+    juce::String name;        // "<element>/<file>" inside its package, for messages
 };
 
 // A skin package: image files per skin element, described by
@@ -110,6 +111,13 @@ public:
     // The default skins folder of this installation.
     static juce::File defaultSkinsFolder();
 
+    // Pictures of the current packages that were refused (not PNG, damaged,
+    // too large), one line each with the reason; each is tried only once
+    // until the package is prepared again.
+    juce::StringArray getRefusedPictures() const;
+    bool isRefused(juce::int64 cacheKey) const;
+    void noteRefused(juce::int64 cacheKey, const juce::String& description);
+
 private:
     SkinPackage* fallbackPackage_() const;
 
@@ -118,6 +126,8 @@ private:
     SkinPackage* currentPackage = nullptr;
     juce::String fallbackPackageName{ "Default" };
     juce::ListenerList<Listener> listeners;
+    juce::StringArray refusedPictures;
+    juce::Array<juce::int64> refusedKeys;
     mutable juce::SpinLock lock;
 };
 
@@ -126,7 +136,8 @@ struct SkinResourceHelper
     // Puts the image a request names into image: from the current package, or
     // the "Default" package when the current one lacks it. Without a manager
     // the image becomes a transparent 1 x 1 picture; without a current package
-    // or resource it stays as it was.
+    // or resource it stays as it was. Pictures are PNG files only; anything
+    // else gives a null image.
     static void loadImage(juce::Image& image, const std::weak_ptr<SkinManager>& manager,
                           const SkinResourceRequest& request);
 };

@@ -1,8 +1,12 @@
+#include "amps/ravelin/OstrelPreFilterNL.h"
+#include "blocks/AlignedAllocator.h"
 #include "blocks/LinearRamp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using plumo::CoefficientRamp;
 using plumo::kRampFactor384;
@@ -111,20 +115,71 @@ TEST(CoefficientRamp, CallbackRunsWhileMovingPlusOneFrame)
     }
 }
 
+// A section reads its knobs' stored targets once, at the block start. A knob
+// moved and moved back before a block, or moved and moved back while a block
+// runs (here from the coefficient callback of another knob that is moving),
+// starts no ramp and changes nothing: the section sounds exactly like a twin
+// whose knob was never touched.
 TEST(CoefficientRamp, KnobMovedAndReturnedWithinABlockCausesNothing)
 {
-    CoefficientRamp<2> cr;
-    int calls = 0;
-    cr.onChange = [&](const std::array<float, 2>&) { ++calls; };
-    cr.Snap({ 0.25f, 0.75f });
-    calls = 0;
-    std::array<float, 2> target{ 0.25f, 0.75f };
-    target[0] = 0.9f; // moved...
-    target[0] = 0.25f; // ...and back before the block starts
-    cr.StartBlock(target);
-    for (int i = 0; i < 128; ++i)
-        cr.Tick();
+    using plumo::RZSpace::OstrelPreFilterNL;
+    constexpr unsigned n = 512;
+    OstrelPreFilterNL touched, twin;
+    for (auto* s : { &touched, &twin })
+    {
+        s->SetSampleRate(96000.0f);
+        s->pTarget.store(0.6f);
+        s->qTarget.store(0.5f);
+        s->Snap();
+        s->ClearState();
+    }
+    int calls = 0, frame = 0;
+    std::vector<float> gainSeen;
+    const auto update = touched.pots.onChange;
+    touched.pots.onChange = [&](const OstrelPreFilterNL::Pots::Values& v) {
+        ++calls;
+        gainSeen.push_back(v[1]);
+        if (frame == 100)
+            touched.qTarget.store(0.9f);
+        if (frame == 200)
+            touched.qTarget.store(0.5f);
+        ++frame;
+        update(v);
+    };
+    unsigned block = 0;
+    auto runBoth = [&] {
+        plumo::FrameBuffer a(n), b(n);
+        for (unsigned i = 0; i < n; ++i)
+            a[i] = b[i] = plumo::float32x2_k(0.01f * std::sin(0.03f * float(block * n + i)));
+        ++block;
+        frame = 0;
+        touched.Process(a.data(), n, 2);
+        twin.Process(b.data(), n, 2);
+        for (unsigned i = 0; i < n; ++i)
+            if (a[i][0] != b[i][0])
+                return false;
+        return true;
+    };
+
+    // Moved and back before the block.
+    touched.qTarget.store(0.9f);
+    touched.qTarget.store(0.5f);
+    EXPECT_TRUE(runBoth());
     EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(touched.pots.ramps[1].RestsAt(0.5f));
+
+    // Moved and back while the block runs: the drive pot moves in both, so
+    // the callback runs every frame; the gain pot stays at rest throughout.
+    touched.pTarget.store(0.2f);
+    twin.pTarget.store(0.2f);
+    EXPECT_TRUE(runBoth());
+    EXPECT_EQ(calls, int(n));
+    EXPECT_EQ(std::count(gainSeen.begin(), gainSeen.end(), 0.5f), std::ptrdiff_t(gainSeen.size()));
+    EXPECT_TRUE(touched.pots.ramps[1].RestsAt(0.5f));
+
+    // A knob that is moved and left there does move the section.
+    touched.qTarget.store(0.9f);
+    EXPECT_FALSE(runBoth());
 }
 
 // Sections keep their coefficients in registers for a block when

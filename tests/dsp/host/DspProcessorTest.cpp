@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -197,23 +199,54 @@ TEST(DspProcessor, ZeroFrameCallCompletesAPendingSwitchAndUnpreparedDoesNothing)
     dsp.processReplacing(io.inPtrs.data(), nullptr, 1024, 0); // null outputs: nothing
 }
 
+// Three pedals that do not commute (fuzz, phaser, octave) in slots 0, 1 and 2,
+// chained 2, 0, 1 by routing 5760, must sound exactly like the same pedals
+// placed in that order in slots 0 to 2 with the identity routing, and unlike
+// the pedals taken in slot order.
 TEST(DspProcessor, RoutingRunsSlotsInChainOrder)
 {
-    // Slot 0 off except for a pedal that does nothing at rest is hard to see;
-    // use the all-pedals crossfade at 0 instead: the board's output is
-    // replaced by the dry input whatever the slots do.
     test::ScopedNoDenormals nd;
-    DspProcessor dsp;
-    makeNeutral(dsp);
-    dsp.setProgramParameter(465, 0.0f);
-    for (unsigned s = 0; s < 8; ++s)
-        dsp.setProgramParameter(33 + 54 * s, float(StompBoxConst::kOrbisel));
-    dsp.setProgramParameter(468, 40319.0f);
-    dsp.prepareToPlay(96000.0, 128, 1, 1);
-    Io io(1, 1, 128);
-    io.in[0].assign(128, 0.25f);
-    run(dsp, io, 128, 1000); // the amplifier stage fades in over many short blocks
-    EXPECT_NEAR(io.out[0][127], 0.25f, 1e-7f);
+    using StompBoxConst::kGrindel;
+    using StompBoxConst::kOrbisel;
+    using StompBoxConst::kSubtavo;
+    auto render = [](std::array<int, 3> types, float routing) {
+        DspProcessor dsp;
+        makeNeutral(dsp);
+        for (unsigned s = 0; s < 3; ++s)
+        {
+            dsp.setProgramParameter(33 + 54 * s, float(types[s]));
+            dsp.setProgramParameter(33 + 54 * s + 1, 1.0f);
+        }
+        dsp.setProgramParameter(DspProcessor::kPedalRouting, routing);
+        dsp.prepareToPlay(96000.0, 512, 1, 1);
+        Io io(1, 1, 512);
+        std::vector<float> out;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (std::size_t j = 0; j < 512; ++j)
+            {
+                const float t = static_cast<float>(b * 512 + int(j)) / 96000.0f;
+                io.in[0][j] = 0.3f * std::sin(2.0f * 3.1415927f * 82.4f * t) + 0.1f * std::sin(2.0f * 3.1415927f * 220.0f * t);
+            }
+            run(dsp, io, 512, 1);
+            out.insert(out.end(), io.out[0].begin(), io.out[0].end());
+        }
+        return out;
+    };
+    const auto routed = render({ kGrindel, kOrbisel, kSubtavo }, 5760.0f);
+    const auto reference = render({ kSubtavo, kGrindel, kOrbisel }, 0.0f);
+    const auto slotOrder = render({ kGrindel, kOrbisel, kSubtavo }, 0.0f);
+
+    float peak = 0.0f, sameOrder = 0.0f, otherOrder = 0.0f;
+    for (std::size_t i = 0; i < routed.size(); ++i)
+    {
+        peak = std::max(peak, std::fabs(reference[i]));
+        sameOrder = std::max(sameOrder, std::fabs(routed[i] - reference[i]));
+        otherOrder = std::max(otherOrder, std::fabs(routed[i] - slotOrder[i]));
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(sameOrder, 1e-6f * peak) << sameOrder << " of " << peak;
+    EXPECT_GT(otherOrder, 0.1f * peak) << otherOrder << " of " << peak;
 }
 
 TEST(DspProcessor, UserResponseLoad)
@@ -326,6 +359,47 @@ TEST(NoiseGate, IntensityLawsAndIndependentLanes)
     open.Process(silent.data(), signal.data(), 64);
     EXPECT_EQ(signal[10][0], 0.7f);
     EXPECT_EQ(signal[10][1], -0.3f);
+}
+
+// After a note of 0.5 stops, the gate at intensity 1 stays open while its
+// opening envelope (falling 60 dB in 101.6 ms) is above the threshold of
+// -44.6 dB (65.4 ms), then closes with it; the shrinking closing speed keeps
+// the tail moving. Below intensity 0.4 it only attenuates, down to its floor.
+TEST(NoiseGate, ClosesAfterTheInputStops)
+{
+    auto tail = [](float intensity) {
+        NoiseGate g;
+        g.SetIntensity(intensity);
+        g.Prepare(96000.0f);
+        g.Clear();
+        FrameBuffer note(96, float32x2_k(0.5f, 0.0f)), silence(96);
+        FrameBuffer io(96);
+        for (int ms = 0; ms < 200; ++ms)
+        {
+            std::fill(io.begin(), io.end(), float32x2_k(1.0f, 1.0f));
+            g.Process(note.data(), io.data(), 96);
+        }
+        std::vector<float> gain; // at the end of each millisecond after the note
+        for (int ms = 0; ms < 1000; ++ms)
+        {
+            std::fill(io.begin(), io.end(), float32x2_k(1.0f, 1.0f));
+            g.Process(silence.data(), io.data(), 96);
+            gain.push_back(io[95][0]);
+        }
+        return gain;
+    };
+    auto db = [](float g) { return 20.0f * std::log10(g); };
+
+    const auto closing = tail(1.0f);
+    EXPECT_GE(closing[59], 0.9999f);
+    EXPECT_NEAR(db(closing[166]), -60.0f, 2.0f);
+    EXPECT_LT(db(closing[499]), -120.0f);
+    for (std::size_t ms = 1; ms < closing.size(); ++ms)
+        ASSERT_LE(closing[ms], closing[ms - 1]) << ms;
+    EXPECT_LT(closing[999], closing[899]);
+
+    const auto attenuating = tail(0.2f);
+    EXPECT_NEAR(attenuating[999], 0.25f, 1e-4f);
 }
 
 TEST(DspProcessor, NoAllocationWhileSwitchingPedalsAmplifierAndRouting)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace plumo;
 
 namespace {
@@ -11,7 +13,13 @@ class SpyAmp final : public PreampBase
 {
 public:
     SpyAmp(unsigned b, unsigned e, float gain) : mBegin(b), mEnd(e), mGain(gain) {}
-    void PrepareToPlay(float sr, unsigned) override { mSampleRate = sr; ++prepares; }
+    void PrepareToPlay(float sr, unsigned) override
+    {
+        mSampleRate = sr;
+        ++prepares;
+        if (onPrepare)
+            onPrepare();
+    }
     void Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned) override
     {
         ++processCalls;
@@ -24,6 +32,7 @@ public:
     unsigned GetParamEnd() const override { return mEnd; }
 
     int prepares = 0, clears = 0, processCalls = 0;
+    std::function<void()> onPrepare; // runs inside the switch that makes this model active
     unsigned lastSet = 999;
     float lastValue = -1.0f;
 
@@ -89,6 +98,28 @@ TEST_F(PreampFixture, ModelChangeIsOneFadeOutOneSilentOneFadeInBlock)
     out = run(); // fade-in through the new model
     EXPECT_FLOAT_EQ(out[1023][0], 3.0f);
     EXPECT_LT(out[0][0], 0.01f);
+}
+
+// A request that arrives while a switch runs (here from the prepare step of
+// the model being switched in) is not erased when the switch completes.
+TEST_F(PreampFixture, RequestDuringSwitchIsHonoured)
+{
+    for (int b = 0; b < 3; ++b)
+        run();
+    ASSERT_EQ(amp.GetActive(), ravelin);
+    bool requested = false;
+    qv->onPrepare = [&] {
+        if (!requested)
+            amp.SetParameter(0, float(PreampConst::kRavelin));
+        requested = true;
+    };
+    amp.SetParameter(0, float(PreampConst::kQVPreamp));
+    for (int b = 0; b < 8 && amp.GetActive() != qv; ++b)
+        run();
+    ASSERT_EQ(amp.GetActive(), qv);
+    for (int b = 0; b < 8 && amp.GetActive() == qv; ++b)
+        run();
+    EXPECT_EQ(amp.GetActive(), ravelin);
 }
 
 TEST_F(PreampFixture, KnobsReachTheirModelAndTypesClamp)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void PrepareToPlay(float sr, unsigned block) override
     {
         mLog.push_back("prepare " + std::to_string(int(sr)) + " " + std::to_string(block));
+        if (onPrepare)
+            onPrepare();
     }
     void MemoryClear() override { mLog.push_back("clear"); }
     void SetParameter(unsigned i, float v) override
@@ -38,6 +41,7 @@ public:
     unsigned GetParamEnd() const override { return mEnd; }
 
     int processCalls = 0;
+    std::function<void()> onPrepare; // runs inside the switch that makes the spy active
 
 private:
     unsigned mBegin, mEnd;
@@ -154,6 +158,27 @@ TEST_F(SlotFixture, RequestDuringSwitchIsHonouredAndTypesClamp)
     slot.SetParameter(0, float(kSpyType)); // arrives before the switch block
     run(1024); // switch block uses the latest request
     EXPECT_EQ(slot.GetActive(), spy);
+
+    // A request that arrives while a switch runs (here from the prepare step
+    // of the model being switched in) is not erased when the switch
+    // completes: the slot fades out again and switches once more.
+    slot.SetParameter(0, float(StompBoxConst::kScorra));
+    run(1024);
+    run(1024);
+    ASSERT_EQ(slot.GetActive(), slot.GetModel(StompBoxConst::kScorra));
+    bool requested = false;
+    spy->onPrepare = [&] {
+        if (!requested)
+            slot.SetParameter(0, float(StompBoxConst::kBrashford));
+        requested = true;
+    };
+    slot.SetParameter(0, float(kSpyType));
+    run(1024); // fade-out
+    run(1024); // switch block to the spy, during which the request arrives
+    EXPECT_EQ(slot.GetActive(), spy);
+    for (int b = 0; b < 4 && slot.GetActive() == spy; ++b)
+        run(1024);
+    EXPECT_EQ(slot.GetActive(), slot.GetModel(StompBoxConst::kBrashford));
 }
 
 TEST_F(SlotFixture, KnobOfInactiveModelArrivesAtOnceAndIsReapplied)

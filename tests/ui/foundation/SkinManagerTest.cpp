@@ -1,7 +1,10 @@
 #include "processor/ProcessorTestSupport.h"
+#include "ui/foundation/PngImage.h"
 #include "ui/foundation/SkinManager.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace plumo;
 using namespace plumo::juce_plugin_template;
@@ -115,4 +118,74 @@ TEST_F(SkinFixture, ListenersHearAChangeOnlyOnce)
 
     SkinManager none(temp.base.getChildFile("no skins here"));
     EXPECT_EQ(none.getNumPackages(), 0);
+}
+
+// Pictures are PNG files decoded by our own libpng reader: the seeds decode
+// to their size with colours and alpha intact; JPEG, GIF, garbage, damaged or
+// oversized files give a null image and a reason.
+TEST(SkinPictures, PngOnlyWithItsOwnErrorHandling)
+{
+    const juce::File fuzz(QUILLON_FUZZ_DIR);
+    for (const auto& file : fuzz.getChildFile("regressions/png").findChildFiles(juce::File::findFiles, false))
+    {
+        SCOPED_TRACE(file.getFileName());
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        juce::String error;
+        EXPECT_TRUE(loadPngImage(bytes.getData(), bytes.getSize(), &error).isNull());
+        EXPECT_TRUE(error.isNotEmpty());
+    }
+
+    juce::MemoryBlock bytes;
+    fuzz.getChildFile("corpus/png/rgba_4x3.png").loadFileAsData(bytes);
+    const auto image = loadPngImage(bytes.getData(), bytes.getSize());
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getWidth(), 4);
+    EXPECT_EQ(image.getHeight(), 3);
+    // Pixel (2, 1) was written as r 120, g 60, b 128, alpha 120.
+    const auto pixel = image.getPixelAt(2, 1);
+    EXPECT_EQ(pixel.getAlpha(), 120);
+    EXPECT_NEAR(pixel.getRed(), 120, 2);
+    EXPECT_NEAR(pixel.getGreen(), 60, 2);
+    EXPECT_NEAR(pixel.getBlue(), 128, 2);
+
+    // Interlaced, no alpha: pixel (3, 4) is r 120, g 160, b 200.
+    juce::MemoryBlock interlacedBytes;
+    fuzz.getChildFile("corpus/png/interlaced_5x5.png").loadFileAsData(interlacedBytes);
+    const auto interlaced = loadPngImage(interlacedBytes.getData(), interlacedBytes.getSize());
+    ASSERT_TRUE(interlaced.isValid());
+    EXPECT_EQ(interlaced.getPixelAt(3, 4), juce::Colour(120, 160, 200));
+}
+
+// A package whose pictures are hostile: none reaches a decoder but our PNG
+// reader, none is read twice, and each is listed with its reason.
+TEST_F(SkinFixture, RefusedPicturesAreListedOnceAndDrawNothing)
+{
+    const auto a = skins.getChildFile("A");
+    writePackage(a, R"({"SkinPackage":{"Name":"Default","ResourceMap":[
+        {"ElementId":"Knob","FileNames":["k0.png","photo.jpg","junk.png","zero.png"]}]}})");
+    const juce::File fuzz(QUILLON_FUZZ_DIR);
+    fuzz.getChildFile("regressions/png/jpeg_header.jpg").copyFileTo(a.getChildFile("Knob/photo.jpg"));
+    fuzz.getChildFile("regressions/png/huge_size.png").copyFileTo(a.getChildFile("Knob/junk.png"));
+    ASSERT_EQ(::symlink("/dev/zero", a.getChildFile("Knob/zero.png").getFullPathName().toRawUTF8()), 0);
+
+    auto manager = std::make_shared<SkinManager>(skins);
+    manager->changeSkinPackage("Default");
+    EXPECT_EQ(manager->getNumResourcesForElement("Knob"), 3); // the device is never read
+
+    for (int round = 0; round < 2; ++round)
+        for (juce::uint32 i = 1; i <= 2; ++i)
+        {
+            juce::Image image;
+            SkinResourceHelper::loadImage(image, manager, { "Knob", i });
+            EXPECT_TRUE(image.isNull()) << i;
+        }
+    const auto refused = manager->getRefusedPictures();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused[0], "Knob/photo.jpg: The picture is not a PNG file.");
+    EXPECT_TRUE(refused[1].startsWith("Knob/junk.png: The picture is too large")) << refused[1];
+
+    juce::Image image;
+    SkinResourceHelper::loadImage(image, manager, { "Knob", 0 });
+    EXPECT_EQ(image.getPixelAt(0, 0), juce::Colours::red);
 }

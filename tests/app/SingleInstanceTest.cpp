@@ -1,0 +1,59 @@
+#include "app/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile("quillon-instance");
+        folder.createDirectory();
+        settings = folder.getChildFile("Quillon").getChildFile("Quillon Plugin Suite.settings");
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder, settings;
+};
+
+// The first start holds the lock for as long as it lives; a later start is
+// refused, and its request to show the window reaches the first one once.
+TEST_F(SingleInstanceTest, SecondStartIsRefusedAndAsksTheFirstToShow)
+{
+    auto first = std::make_unique<SingleInstance>(settings);
+    ASSERT_TRUE(first->acquire());
+    EXPECT_FALSE(first->takeShowRequest());
+
+    SingleInstance second(settings);
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(second.askRunningInstanceToShow());
+    EXPECT_TRUE(second.askRunningInstanceToShow());
+    EXPECT_TRUE(first->takeShowRequest());
+    EXPECT_FALSE(first->takeShowRequest());
+    EXPECT_FALSE(settings.exists()) << "the lock must not create the settings file";
+
+    first.reset();
+    EXPECT_FALSE(second.askRunningInstanceToShow()) << "nobody listens any more";
+    EXPECT_TRUE(second.acquire());
+}
+
+// A regular file where the FIFO belongs is neither read nor written.
+TEST_F(SingleInstanceTest, RegularFileInPlaceOfTheFifoIsLeftAlone)
+{
+    settings.getParentDirectory().createDirectory();
+    const auto show = settings.withFileExtension("show");
+    ASSERT_TRUE(show.replaceWithText("user data"));
+
+    SingleInstance first(settings);
+    ASSERT_TRUE(first.acquire());
+    SingleInstance second(settings);
+    EXPECT_FALSE(second.acquire());
+    EXPECT_FALSE(second.askRunningInstanceToShow());
+    EXPECT_FALSE(first.takeShowRequest());
+    EXPECT_EQ(show.loadFileAsString(), "user data");
+}
+
+} // namespace

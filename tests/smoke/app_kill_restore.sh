@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# An edit survives a kill: the application is started under a virtual display
+# against a JACK dummy server (once first, to see the switch off), one switch
+# of the window is clicked, the application is killed (SIGKILL, no chance to
+# save) 5 s later, and started again. The state it then holds, saved at an
+# orderly quit, carries the edit.
+# Usage: app_kill_restore.sh <application binary>
+set -u
+app="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+server="quillon_kill_$$"
+cleanup() {
+  [ -n "${jack_pid:-}" ] && kill "$jack_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work"
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+mkdir -p "$HOME/.config/Quillon"
+settings="$HOME/.config/Quillon/Quillon Plugin Suite.settings"
+cat > "$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+
+# The window's switch for the first amplifier's "Bright" (third row of the
+# parameter list), in window coordinates.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  app="$1"; work="$2"
+  wait_for_window() {
+    for _ in $(seq 100); do
+      w=$(xdotool search --name "Quillon Plugin Suite" 2>/dev/null | head -1)
+      [ -n "$w" ] && { echo "$w"; return; }
+      sleep 0.1
+    done
+  }
+  quit_app() {
+    kill -TERM $1
+    for _ in $(seq 100); do kill -0 $1 2>/dev/null || break; sleep 0.1; done
+    kill -KILL $1 2>/dev/null
+    wait $1
+  }
+  # A first run only to see the switch as the first start leaves it.
+  "$app" > "$work/zeroth.log" 2>&1 &
+  pid=$!
+  wait_for_window > /dev/null
+  sleep 1
+  quit_app $pid
+  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/before.settings"
+
+  "$app" > "$work/first.log" 2>&1 &
+  pid=$!
+  w=$(wait_for_window)
+  sleep 2
+  xdotool mousemove --window "$w" --sync 250 199 click 1
+  sleep 5
+  kill -KILL $pid
+  wait $pid 2>/dev/null
+  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/after_kill.settings"
+
+  "$app" > "$work/second.log" 2>&1 &
+  pid=$!
+  wait_for_window > /dev/null
+  sleep 3
+  quit_app $pid
+  echo $? > "$work/exit.txt"
+' kill_restore "$app" "$work"
+
+status=0
+before=$(python3 "$here/state_value.py" "$work/before.settings" _QV_Bright)
+[ "$before" = "_QV_Bright 0.0" ] || { echo "the first start has the switch on already ('$before'): the click would change nothing"; status=1; }
+after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" _QV_Bright)
+restored=$(python3 "$here/state_value.py" "$settings" _QV_Bright)
+[ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made (or the click missed the switch: the window's layout moved?): '$after_kill'"; status=1; }
+[ "$restored" = "_QV_Bright 1.0" ] || { echo "the restarted application did not bring the edit back: '$restored'"; status=1; }
+[ "$(cat "$work/exit.txt" 2>/dev/null)" = "0" ] || { echo "second run exit status $(cat "$work/exit.txt" 2>/dev/null)"; status=1; }
+[ $status -eq 0 ] && echo "kill and restore test passed"
+exit $status
