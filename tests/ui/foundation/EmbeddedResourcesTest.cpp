@@ -61,6 +61,28 @@ TEST(EmbeddedResources, EveryNameTheProgramAsksForResolves)
     }
 }
 
+TEST(EmbeddedResources, DescriptionTextsAreReadableUtf8)
+{
+    // One per amplifier (3), built-in cabinet (19) and pedal (11), and the
+    // rights notice.
+    int texts = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name = BinaryData::namedResourceList[i];
+        if (!name.endsWith("_txt"))
+            continue;
+        ++texts;
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource(name.toRawUTF8(), size);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(data, size)) << name;
+        EXPECT_GT(juce::String::fromUTF8(data, size).trim().length(), 20) << name;
+    }
+    EXPECT_EQ(texts, 34);
+    EXPECT_GT(sizeOf("cabinet_JM410X_txt"), 0);
+    EXPECT_GT(sizeOf("pedal_HVNCompressorDlx_txt"), 0);
+}
+
 TEST(EmbeddedResources, FontChunksAreTheWholeCollectionInOrder)
 {
     // Eight equal chunks (the last takes the rest) that join to the font file.
