@@ -234,21 +234,6 @@ void grilleCloth(Graphics& g, const Path& area, Colour cloth, int seed)
     g.fillRect(b);
 }
 
-void perforatedMetal(Graphics& g, Rectangle<float> area, Colour sheet)
-{
-    g.setColour(sheet);
-    g.fillRect(area);
-    g.setColour(Colours::black.withAlpha(0.55f));
-    const float pitch = 3.0f;
-    int row = 0;
-    for (float y = area.getY() + 1.5f; y < area.getBottom() - 1.0f; y += pitch * 0.87f, ++row)
-        for (float x = area.getX() + 1.5f + ((row & 1) ? pitch * 0.5f : 0.0f); x < area.getRight() - 1.0f; x += pitch)
-            g.fillEllipse(x - 0.8f, y - 0.8f, 1.6f, 1.6f);
-    g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.10f), area.getX(), area.getY(),
-                                     Colours::black.withAlpha(0.20f), area.getRight(), area.getBottom(), false));
-    g.fillRect(area);
-}
-
 void cornerProtector(Graphics& g, Point<float> corner, float size, int quadrant)
 {
     // quadrant: 0 top left, 1 top right, 2 bottom left, 3 bottom right.

@@ -65,7 +65,6 @@ void brushed(juce::Graphics& g, juce::Rectangle<float> area, int seed, float amo
 void screw(juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
 void speaker(juce::Graphics& g, juce::Point<float> centre, float radius, bool throughGrille);
 void grilleCloth(juce::Graphics& g, const juce::Path& area, juce::Colour cloth, int seed);
-void perforatedMetal(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour sheet);
 void cornerProtector(juce::Graphics& g, juce::Point<float> corner, float size, int quadrant);
 void knobCap(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool dotted, bool light);
 void pedalKnob(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool longShadow, juce::Colour glowColour);
