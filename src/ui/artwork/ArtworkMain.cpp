@@ -11,9 +11,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <png.h>
+
 #include <atomic>
+#include <csetjmp>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 using namespace juce;
 using namespace plumo::artwork;
@@ -36,7 +40,10 @@ void writeIfDifferent(const File& file, const void* data, size_t size)
         if (file.loadFileAsData(old) && old.getSize() == size && std::memcmp(old.getData(), data, size) == 0)
             return;
     }
-    if (!file.getParentDirectory().createDirectory() || !file.replaceWithData(data, size))
+    const auto folder = file.getParentDirectory();
+    if (!folder.isDirectory())
+        folder.createDirectory();
+    if (!folder.isDirectory() || !file.replaceWithData(data, size))
         fail("cannot write " + file.getFullPathName());
 }
 
@@ -83,6 +90,58 @@ int runFonts(const StringArray& args)
     return failed ? 1 : 0;
 }
 
+// PNG with a fast setting (compression level 3, two row filters): encoding
+// is most of the drawing program's time, and the pictures are build outputs.
+void writePngData(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<MemoryOutputStream*>(png_get_io_ptr(png))->write(data, length);
+}
+
+bool encodePng(const Image& image, MemoryOutputStream& out)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    std::vector<uint8> rows((size_t) (w * h * 4));
+    {
+        const Image::BitmapData pixels(image, Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                auto p = *reinterpret_cast<const PixelARGB*>(pixels.getPixelPointer(x, y));
+                p.unpremultiply();
+                auto* d = &rows[(size_t) ((y * w + x) * 4)];
+                d[0] = p.getRed();
+                d[1] = p.getGreen();
+                d[2] = p.getBlue();
+                d[3] = p.getAlpha();
+            }
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rowPointers((size_t) h);
+    for (int y = 0; y < h; ++y)
+        rowPointers[(size_t) y] = &rows[(size_t) (y * w * 4)];
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, writePngData, nullptr);
+    png_set_IHDR(png, info, (png_uint_32) w, (png_uint_32) h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 // Draws on this thread (fonts and glyph caches are not shared across
 // threads) and encodes the PNGs on a pool.
 class Writer
@@ -95,11 +154,12 @@ public:
         Canvas canvas(picture.width, picture.height, picture.designWidth, picture.designHeight);
         picture.draw(canvas);
         auto image = canvas.image;
+        file.getParentDirectory().createDirectory(); // here, not on the encoding threads
         while (pool.getNumJobs() > 2 * pool.getNumThreads())
             Thread::sleep(2);
         pool.addJob([image, file] {
             MemoryOutputStream out;
-            if (!PNGImageFormat().writeImageToStream(image, out))
+            if (!encodePng(image, out))
                 fail("cannot encode " + file.getFullPathName());
             writeIfDifferent(file, out.getData(), out.getDataSize());
         });
