@@ -69,5 +69,5 @@ else:
     sys.exit("no screenshot of the application")
 PY
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$build/artwork/Skins"
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$(dirname "$app")/share/Quillon/Quillon Plugin Suite/Skins"
 ls "$out"

@@ -204,22 +204,13 @@ TEST(PlumoLookAndFeel, TooltipDrawing)
     EXPECT_GT(dark, 0);
 }
 
-TEST(PopupMenuForControllers, MultilingualFaceAndRoomyItems)
+TEST(PopupMenuForControllers, DrawsInTheMultilingualFace)
 {
+    // (Item sizes: the processor's tests of the controller menu.)
     plumo::juce_plugin_template::LookAndFeel_PopupMenu look;
     const auto font = look.getPopupMenuFont();
     EXPECT_FLOAT_EQ(font.getHeight(), 18.0f);
     EXPECT_EQ(font.getTypefacePtr(), plumo::juce_plugin_template::FontProvider::retrieveMultilingualFont(18.0f).getTypefacePtr());
-
-    int w = 0, h = 0;
-    look.getIdealPopupMenuItemSize({}, true, 0, w, h);
-    EXPECT_EQ(w, 50);
-    EXPECT_EQ(h, 8);
-    const juce::String text = "Enable MIDI Learn";
-    look.getIdealPopupMenuItemSize(text, false, 0, w, h);
-    EXPECT_EQ(h, 27);
-    EXPECT_EQ(w, static_cast<int>(std::ceil(font.getStringWidthFloat(text))) + 54);
-    EXPECT_EQ(&look.getShared(), &look.getShared());
 }
 
 TEST(PlumoLookAndFeel, MenuShownInTheProductLook)
