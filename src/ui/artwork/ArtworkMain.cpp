@@ -90,8 +90,8 @@ int runFonts(const StringArray& args)
     return failed ? 1 : 0;
 }
 
-// PNG with a fast setting (compression level 3, two row filters): encoding
-// is most of the drawing program's time, and the pictures are build outputs.
+// PNG with two row filters instead of libpng's trial of all five: encoding is
+// most of the drawing program's time; the files come out as small.
 void writePngData(png_structp png, png_bytep data, png_size_t length)
 {
     static_cast<MemoryOutputStream*>(png_get_io_ptr(png))->write(data, length);
@@ -133,7 +133,7 @@ bool encodePng(const Image& image, MemoryOutputStream& out)
     png_set_write_fn(png, &out, writePngData, nullptr);
     png_set_IHDR(png, info, (png_uint_32) w, (png_uint_32) h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
+    png_set_compression_level(png, 6);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_write_info(png, info);
     png_write_image(png, rowPointers.data());
