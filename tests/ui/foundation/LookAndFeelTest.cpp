@@ -135,6 +135,25 @@ TEST(PlumoLookAndFeel, PopupItemDrawing)
     EXPECT_GE(firstInk, 8);
     EXPECT_LE(firstInk, 10);
 
+    // With an icon: the icon in (9, h/2 - 3, 6, 6), the text from 24.
+    juce::PopupMenu::Item withIcon("Mid");
+    auto icon = std::make_unique<juce::DrawableRectangle>();
+    icon->setRectangle(juce::Parallelogram<float>(juce::Rectangle<float>(0, 0, 6, 6)));
+    icon->setFill(juce::Colours::black);
+    withIcon.image = std::move(icon);
+    const auto iconItem = drawItem(look, withIcon, false, w, h);
+    EXPECT_GT(iconItem.getPixelAt(12, h / 2).getAlpha(), 0);
+    int gapInk = 0, textInk = 0;
+    for (int y = 5; y < h - 5; ++y)
+    {
+        for (int x = 17; x < 24; ++x)
+            gapInk += iconItem.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+        for (int x = 24; x < 60; ++x)
+            textInk += iconItem.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(gapInk, 0);
+    EXPECT_GT(textInk, 0);
+
     // A separator draws nothing at all.
     juce::PopupMenu::Item separator;
     separator.isSeparator = true;
