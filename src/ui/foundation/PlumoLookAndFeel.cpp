@@ -103,6 +103,12 @@ void PlumoLookAndFeel::drawPopupMenuItemWithOptions(juce::Graphics& g, const juc
                     juce::RectanglePlacement(36), true);
 }
 
+juce::Font labelFont()
+{
+    juce::Font::setDefaultMinimumHorizontalScaleFactor(1.0f);
+    return juce::Font(13.5f).withExtraKerningFactor(0.05f);
+}
+
 juce::Font PlumoLookAndFeel::getPopupMenuFont()
 {
     juce::Font::setDefaultMinimumHorizontalScaleFactor(1.0f);

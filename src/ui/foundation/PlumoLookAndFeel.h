@@ -50,4 +50,8 @@ public:
 // The tooltip's text laid out in lines of at most 400 pixels, balanced.
 juce::TextLayout plumoLayoutTooltipText(const juce::String& text, juce::Colour colour);
 
+// The label font of the controls: height 13.5 in the default face (the regular
+// Roboto under this look), extra kerning 0.05; texts are never squeezed.
+juce::Font labelFont();
+
 } // namespace plumo::ui
