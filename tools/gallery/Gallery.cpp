@@ -4,6 +4,9 @@
 #include "ui/foundation/FontProvider.h"
 #include "ui/foundation/LookAndFeel_PopupMenu.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
+#include "ui/foundation/SkinnedControls.h"
+#include "ui/foundation/controls/Buttons.h"
+#include "ui/foundation/controls/SegmentedControl.h"
 
 #include <BinaryData.h>
 
@@ -134,6 +137,103 @@ Image lookSheet(plumo::ui::PlumoLookAndFeel& look)
     return out;
 }
 
+// The controls as they paint, at twice their size: each button in a holder
+// that leaves room for pictures reaching outside it.
+Image controlsSheet(const File& skins)
+{
+    using namespace plumo::quillon_plugin::ui;
+    Array<std::pair<String, Image>> shots;
+    auto shot = [&](const String& name, Component& c, Rectangle<int> holderArea, Rectangle<int> bounds) {
+        Component holder;
+        holder.setSize(holderArea.getWidth(), holderArea.getHeight());
+        holder.addAndMakeVisible(c);
+        c.setBounds(bounds);
+        c.setPaintingIsUnclipped(true);
+        shots.add({ name, holder.createComponentSnapshot(holder.getLocalBounds(), true, 2.0f) });
+        holder.removeChildComponent(&c);
+    };
+    auto states = [&](const String& name, Button& b, Rectangle<int> holderArea, Rectangle<int> bounds) {
+        for (int i = 0; i < 4; ++i)
+        {
+            b.setToggleState(i >= 2, dontSendNotification);
+            b.setState(i % 2 == 1 ? Button::buttonOver : Button::buttonNormal);
+            shot(name + (i >= 2 ? " on" : " off") + (i % 2 == 1 ? " hover" : ""), b, holderArea, bounds);
+            b.setState(Button::buttonNormal);
+        }
+    };
+    StompButton bypass("button_stomp_common_bypass"), twin("button_stomp_twin");
+    states("footswitch", bypass, { 0, 0, 69, 50 }, { 5, 8, 59, 40 });
+    states("twin", twin, { 0, 0, 69, 50 }, { 5, 8, 59, 40 });
+    StompSquareKickButton kick;
+    states("kick", kick, { 0, 0, 70, 48 }, { 5, 5, 60, 38 });
+    StompHorizontalTwoModeButton mode;
+    states("mode", mode, { 0, 0, 100, 80 }, { 28, 6, 43, 19 });
+    for (auto base : { "button_stomp_minus", "button_stomp_plus" })
+    {
+        ImageRectButton key(base);
+        key.initialize(base, { -28, -16, 79, 163 }, { -16, -15, 54, 94 });
+        states(String(base).fromLastOccurrenceOf("_", false, false), key, { 0, 0, 80, 100 }, { 30, 20, 24, 24 });
+    }
+    for (int type = 0; type < 5; ++type)
+    {
+        EmbeddedIconButton icon((EmbeddedIconButton::IconType) type);
+        const auto size = type < 3 ? Rectangle<int>(6, 6, 16, 18) : Rectangle<int>(6, 6, 24, 24);
+        shot("icon " + String(type), icon, { 0, 0, 36, 36 }, size);
+        icon.setState(Button::buttonOver);
+        shot("icon " + String(type) + " hover", icon, { 0, 0, 36, 36 }, size);
+    }
+    plumo::juce_plugin_template::ui::CenteredImageButton menu("menu", plumo::quillon_plugin::ui::embeddedImage("header_menu_png"),
+                                                             16.0f, 16.0f);
+    menu.setColour(0, Colour(0x99ffffff));
+    menu.setColour(1, Colour(0x99ffffff));
+    shot("menu", menu, { 0, 0, 28, 28 }, { 6, 6, 16, 16 });
+    for (int style = 0; style < 2; ++style)
+    {
+        // Style 1 sits on a light plate.
+        RoundedFunctionToggleButton toggle("Bright");
+        toggle.colourStyle = style;
+        for (int i = 0; i < 5; ++i)
+        {
+            toggle.setToggleState(i >= 2 && i < 4, dontSendNotification);
+            toggle.setState(i % 2 == 1 ? Button::buttonOver : Button::buttonNormal);
+            Component plate;
+            plate.setSize(84, 30);
+            plate.addAndMakeVisible(toggle);
+            plate.setEnabled(i < 4);
+            toggle.setBounds(10, 5, 64, 20);
+            Image picture(Image::ARGB, 168, 60, true);
+            {
+                Graphics g(picture);
+                if (style == 1)
+                    g.fillAll(Colour(0xffc9ced4));
+                g.addTransform(AffineTransform::scale(2.0f));
+                plate.paintEntireComponent(g, true);
+            }
+            shots.add({ "toggle " + String(style) + (i == 4 ? " disabled" : ""), picture });
+            plate.removeChildComponent(&toggle);
+        }
+    }
+    SegmentedControl tabs({ "WN Series", "JM Series", "XF Series", "User IR" });
+    tabs.segments[1]->setToggleState(true, dontSendNotification);
+    tabs.segments[2]->setState(Button::buttonOver);
+    shot("segments", tabs, { 0, 0, 336, 37 }, { 10, 5, 316, 27 });
+    SelectionIndicateButton frame;
+    shot("frame off", frame, { 0, 0, 120, 80 }, { 10, 10, 100, 60 });
+    frame.setState(Button::buttonOver);
+    shot("frame hover", frame, { 0, 0, 120, 80 }, { 10, 10, 100, 60 });
+    frame.setToggleState(true, dontSendNotification);
+    shot("frame on", frame, { 0, 0, 120, 80 }, { 10, 10, 100, 60 });
+
+    auto manager = std::make_shared<plumo::juce_plugin_template::SkinManager>(skins);
+    manager->changeSkinPackage("Default");
+    SkinnedButton close(plumo::juce_plugin_template::SkinElementIds::LookAndFeel_Icon_Button_Close, manager, 0, 0);
+    close.stateOpacities = { 0.8f, 1.0f, 1.0f, 1.0f };
+    shot("skin close", close, { 0, 0, 24, 28 }, { 6, 6, 12, 16 });
+    SkinnedToggleButton power(plumo::juce_plugin_template::SkinElementIds::Components_Power_Button, manager, 0, 1);
+    states("skin power", power, { 0, 0, 36, 36 }, { 6, 6, 24, 24 });
+    return sheet(shots, 1600, 1.0f);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +278,7 @@ int main(int argc, char** argv)
                        "CabinetControl_PowerButton_Dark/002.png", "PedalPage_PedalBoard_Button_EmptySlot/001.png" })
         skin.add({ path, ImageFileFormat::loadFrom(skins.getChildFile("Default").getChildFile(path)) });
     ok = save(sheet(skin, 2100, 0.5f), out.getChildFile("gallery-skin.png")) && ok;
+    ok = save(controlsSheet(skins), out.getChildFile("gallery-controls.png")) && ok;
 
     Desktop::getInstance().setDefaultLookAndFeel(nullptr);
     return ok ? 0 : 1;

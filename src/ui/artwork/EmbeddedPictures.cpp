@@ -25,65 +25,123 @@ void strokeWhite(Canvas& c, const Path& p, float width, float alpha = 1.0f)
     c.g.strokePath(p, iconStroke(width));
 }
 
-// A round footswitch cap seen from above, with its symbol.
-void footswitchCap(Canvas& c, bool on, bool hover, int symbol)
+// A shadow cast downwards by a raised part: a stack of soft shadows that grow
+// fainter and wider with the distance, so it fades out instead of ending.
+void castShadow(Canvas& c, const Path& shape, float length, float strength)
 {
-    const auto r = c.bounds().reduced(4.0f).withHeight(c.w - 8.0f);
-    Path cap;
-    cap.addEllipse(r);
-    softShadow(c, cap, Colours::black.withAlpha(on ? 0.45f : 0.7f), on ? 1.2f : 2.2f, { 0.6f, on ? 0.6f : 1.6f });
-    auto& g = c.g;
-    const float lift = on ? 0.0f : 0.06f;
-    g.setGradientFill(ColourGradient(Colour(0xfff2f4f6).darker(on ? 0.25f : 0.0f), r.getX(), r.getY(),
-                                     Colour(0xff6b7178).darker(lift), r.getRight(), r.getBottom(), false));
-    g.fillEllipse(r);
-    const auto top = r.reduced(r.getWidth() * 0.12f);
-    g.setGradientFill(ColourGradient(Colour(0xffd9dde1).darker(on ? 0.2f : 0.0f), top.getX(), top.getY(),
-                                     Colour(0xff9aa1a8).darker(on ? 0.2f : 0.0f), top.getRight(), top.getBottom(), false));
-    g.fillEllipse(top);
-    if (hover)
+    const int steps = 6;
+    for (int i = 0; i < steps; ++i)
     {
-        g.setColour(Colours::white.withAlpha(0.25f));
-        g.fillEllipse(top);
-    }
-    g.setColour(Colours::white.withAlpha(0.6f));
-    g.drawEllipse(top, 0.4f);
-    const auto centre = top.getCentre();
-    g.setColour(Colour(0xff2d3238).withAlpha(0.85f));
-    if (symbol == 0)
-        g.strokePath(powerSymbol(centre, top.getWidth() * 0.2f), iconStroke(top.getWidth() * 0.06f));
-    else
-    {
-        const float s = top.getWidth() * 0.22f;
-        Path arrows;
-        arrows.startNewSubPath(centre.x - s, centre.y - s * 0.35f);
-        arrows.lineTo(centre.x + s, centre.y - s * 0.35f);
-        arrows.addArrow({ centre.x + s, centre.y + s * 0.35f, centre.x - s, centre.y + s * 0.35f }, 0.01f, s * 0.6f,
-                        s * 0.5f);
-        g.strokePath(arrows, iconStroke(top.getWidth() * 0.05f));
-        g.fillPath(star({ centre.x + s, centre.y - s * 0.35f }, s * 0.2f, s * 0.2f));
+        const float t = (float) i / (float) (steps - 1);
+        softShadow(c, shape, Colours::black.withAlpha(strength * (1.0f - t) * 0.45f), 1.0f + t * length * 0.25f,
+                   { t * length * 0.08f, 1.0f + t * length });
     }
 }
 
+// A round footswitch seen from above: a knurled metal bezel and a domed cap
+// with its symbol; pressed (on) the cap sits lower, hovered it catches more
+// light.
+void footswitchCap(Canvas& c, bool on, bool hover, int symbol)
+{
+    auto& g = c.g;
+    const Point<float> centre(c.w * 0.5f, c.w * 0.5f);
+    const float bezelRadius = c.w * 0.5f - 2.5f;
+    const auto bezel = Rectangle<float>(bezelRadius * 2, bezelRadius * 2).withCentre(centre);
+    Path bezelShape;
+    bezelShape.addEllipse(bezel);
+    softShadow(c, bezelShape, Colours::black.withAlpha(0.65f), 1.6f, { 0.5f, 1.3f });
+
+    // Bezel: dark brushed metal with a knurled edge.
+    g.setGradientFill(ColourGradient(Colour(0xff6c737b), bezel.getX(), bezel.getY(), Colour(0xff1d2125),
+                                     bezel.getRight(), bezel.getBottom(), false));
+    g.fillEllipse(bezel);
+    for (int i = 0; i < 72; ++i)
+    {
+        const float a = MathConstants<float>::twoPi * (float) i / 72.0f;
+        const Point<float> dir(std::sin(a), -std::cos(a));
+        g.setColour((i % 2 == 0 ? Colours::white : Colours::black).withAlpha(i % 2 == 0 ? 0.16f : 0.3f));
+        g.drawLine(Line<float>(centre + dir * (bezelRadius - 1.8f), centre + dir * (bezelRadius - 0.2f)), 0.35f);
+    }
+    g.setColour(Colours::black.withAlpha(0.5f));
+    g.drawEllipse(bezel.reduced(2.1f), 0.5f);
+
+    // Cap: polished dome lit from the upper left.
+    const float r = bezelRadius - (on ? 3.4f : 2.7f);
+    const auto dome = Rectangle<float>(r * 2, r * 2).withCentre(centre.translated(0, on ? 0.3f : 0.0f));
+    Path domeShape;
+    domeShape.addEllipse(dome);
+    softShadow(c, domeShape, Colours::black.withAlpha(on ? 0.5f : 0.75f), on ? 0.6f : 1.2f, { 0.3f, on ? 0.4f : 1.0f });
+    const auto light = Colour(on ? 0xffc9ced3 : 0xffeef1f4).brighter(hover ? 0.12f : 0.0f);
+    const auto shade = Colour(on ? 0xff50565d : 0xff747b83).brighter(hover ? 0.15f : 0.0f);
+    g.setGradientFill(ColourGradient(light, dome.getX() + r * 0.65f, dome.getY() + r * 0.55f, shade, dome.getRight(),
+                                     dome.getBottom(), true));
+    g.fillEllipse(dome);
+    // Fine turned rings on the cap.
+    for (float k = 0.35f; k < 0.95f; k += 0.12f)
+    {
+        g.setColour(Colours::white.withAlpha(0.06f));
+        g.drawEllipse(dome.reduced(r * (1.0f - k)), 0.25f);
+    }
+    // Rim: light on the upper left, dark on the lower right.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.75f), dome.getX(), dome.getY(),
+                                     Colours::black.withAlpha(0.45f), dome.getRight(), dome.getBottom(), false));
+    g.drawEllipse(dome.reduced(0.25f), 0.5f);
+    // Specular highlight.
+    const auto spot = Rectangle<float>(r * 1.1f, r * 0.55f).withCentre(dome.getCentre().translated(-r * 0.28f, -r * 0.5f));
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(hover ? 0.55f : 0.4f), spot.getCentreX(), spot.getY(),
+                                     Colours::white.withAlpha(0.0f), spot.getCentreX(), spot.getBottom(), false));
+    g.fillEllipse(spot);
+
+    // The symbol, engraved.
+    const auto mid = dome.getCentre();
+    const float s = r * 0.42f;
+    Path mark;
+    if (symbol == 0)
+        mark = powerSymbol(mid, s);
+    else
+    {
+        // Two opposed arrows: the twin switch swaps its channels.
+        mark.startNewSubPath(mid.x - s, mid.y - s * 0.42f);
+        mark.lineTo(mid.x + s, mid.y - s * 0.42f);
+        mark.startNewSubPath(mid.x + s * 0.55f, mid.y - s * 0.85f);
+        mark.lineTo(mid.x + s, mid.y - s * 0.42f);
+        mark.lineTo(mid.x + s * 0.55f, mid.y + s * 0.01f);
+        mark.startNewSubPath(mid.x + s, mid.y + s * 0.42f);
+        mark.lineTo(mid.x - s, mid.y + s * 0.42f);
+        mark.startNewSubPath(mid.x - s * 0.55f, mid.y - s * 0.01f);
+        mark.lineTo(mid.x - s, mid.y + s * 0.42f);
+        mark.lineTo(mid.x - s * 0.55f, mid.y + s * 0.85f);
+    }
+    g.setColour(Colours::white.withAlpha(0.45f));
+    g.strokePath(mark, iconStroke(r * 0.13f), AffineTransform::translation(0.15f, 0.25f));
+    g.setColour(Colour(0xff2a2f35).withAlpha(0.9f));
+    g.strokePath(mark, iconStroke(r * 0.13f));
+}
+
 // A small push key: pressed (flat, design 54 x 94 with the key at (16, 15)) or
-// raised (79 x 163.5 with the key at (28, 16) and a long shadow).
+// raised (79 x 163.5 with the key at (28, 16) and a shadow fading below it).
 void pushKey(Canvas& c, bool on, bool hover, bool plus)
 {
     const auto key = on ? Rectangle<float>(16, 15, 24, 24) : Rectangle<float>(28, 16, 24, 24);
     Path shape;
     shape.addRoundedRectangle(key, 4.0f);
+    if (on)
+        softShadow(c, shape, Colours::black.withAlpha(0.6f), 1.0f, { 0, 0.5f });
+    else
+        castShadow(c, shape, 22.0f, 1.0f);
+    auto& g = c.g;
+    g.setGradientFill(ColourGradient(Colour(on ? 0xff2c3035 : 0xff42474e).brighter(hover ? 0.2f : 0.0f), key.getX(),
+                                     key.getY(), Colour(0xff15171a), key.getX(), key.getBottom(), false));
+    g.fillPath(shape);
+    // Bevel: a light top edge on the raised key.
     if (!on)
     {
-        Path shadow;
-        shadow.addRoundedRectangle(key.withHeight(key.getHeight() + 60.0f).translated(2, 4), 6.0f);
-        softShadow(c, shadow, Colours::black.withAlpha(0.45f), 8.0f);
+        Graphics::ScopedSaveState save(g);
+        g.reduceClipRegion(shape);
+        g.setColour(Colours::white.withAlpha(0.14f));
+        g.fillRect(key.withHeight(1.2f));
     }
-    softShadow(c, shape, Colours::black.withAlpha(0.6f), on ? 1.0f : 2.0f, { 0, on ? 0.5f : 2.0f });
-    auto& g = c.g;
-    g.setGradientFill(ColourGradient(Colour(0xff3b3f45).brighter(hover ? 0.2f : 0.0f), key.getX(), key.getY(),
-                                     Colour(0xff15171a), key.getRight(), key.getBottom(), false));
-    g.fillPath(shape);
-    g.setColour(Colours::white.withAlpha(on ? 0.12f : 0.25f));
+    g.setColour(Colours::white.withAlpha(on ? 0.10f : 0.22f));
     g.strokePath(shape, PathStrokeType(0.5f));
     const auto centre = key.getCentre();
     Path sign;
@@ -102,11 +160,7 @@ void labelKey(Canvas& c, Rectangle<float> key, const String& label, bool on, boo
     Path shape;
     shape.addRoundedRectangle(key, key.getHeight() * 0.5f);
     if (shadowLength > 0)
-    {
-        Path shadow;
-        shadow.addRoundedRectangle(key.withHeight(key.getHeight() + shadowLength).translated(1, 2), key.getHeight() * 0.5f);
-        softShadow(c, shadow, Colours::black.withAlpha(0.45f), shadowLength * 0.2f);
-    }
+        castShadow(c, shape, shadowLength, 0.9f);
     softShadow(c, shape, Colours::black.withAlpha(0.5f), 1.0f, { 0, on ? 0.3f : 1.0f });
     auto& g = c.g;
     g.setGradientFill(ColourGradient(Colour(0xff45494f).brighter(hover ? 0.2f : 0.0f).darker(on ? 0.3f : 0.0f),
@@ -309,24 +363,26 @@ std::vector<Picture> embeddedPictures()
         add(pic(String("button_stomp_kick_on") + (hover ? "_hover" : "_normal") + ".png", 80, 38,
                 [hover](Canvas& c) { labelKey(c, c.bounds().reduced(1), "KICK", true, hover, 0); }));
         add(pic(String("button_stomp_kick_off") + (hover ? "_hover" : "_normal") + ".png", 120, 76, [hover](Canvas& c) {
-            labelKey(c, { 10, 6, 40, 19 }, "KICK", false, hover, 10);
+            labelKey(c, { 10, 6, 40, 19 }, "KICK", false, hover, 6);
         }));
         add(pic(String("button_stomp_mode_on") + (hover ? "_hover" : "_normal") + ".png", 186, 284,
                 [hover](Canvas& c) { labelKey(c, { 24, 2, 43, 19 }, "MODE 2", true, hover, 0); }));
         add(pic(String("button_stomp_mode_off") + (hover ? "_hover" : "_normal") + ".png", 186, 284,
-                [hover](Canvas& c) { labelKey(c, { 24, 2, 43, 19 }, "MODE 1", false, hover, 40); }));
+                [hover](Canvas& c) { labelKey(c, { 24, 2, 43, 19 }, "MODE 1", false, hover, 8); }));
     }
 
     // Icons.
     add(pic("icon_fork.png", 32, 36, [](Canvas& c) {
+        // Two prongs joined in a U, on a short stem.
         Path p;
-        p.startNewSubPath(8, 16);
-        p.lineTo(8, 9);
-        p.startNewSubPath(8, 9);
-        p.quadraticTo(8, 5, 3.5f, 3.5f);
-        p.startNewSubPath(8, 9);
-        p.quadraticTo(8, 5, 12.5f, 3.5f);
-        strokeWhite(c, p, 1.2f);
+        p.startNewSubPath(5.0f, 2.5f);
+        p.lineTo(5.0f, 8.5f);
+        p.quadraticTo(5.0f, 11.5f, 8.0f, 11.5f);
+        p.quadraticTo(11.0f, 11.5f, 11.0f, 8.5f);
+        p.lineTo(11.0f, 2.5f);
+        p.startNewSubPath(8.0f, 11.5f);
+        p.lineTo(8.0f, 16.0f);
+        strokeWhite(c, p, 1.3f);
     }));
     for (auto [name, redo] : { std::pair<const char*, bool>{ "icon_undo.png", false }, { "icon_redo.png", true } })
         add(pic(name, 33, 37, [redo = redo](Canvas& c) {
@@ -408,6 +464,8 @@ std::vector<Picture> embeddedPictures()
         add(pic(String("pedalselect") + suffix + ".png", 40, 59, [state](Canvas& c) { pedalSelect(c, state); }));
     }
     add(pic("header_menu.png", 28, 23, [](Canvas& c) {
+        // Three bars, white (the button uses the picture as a mask).
+        c.g.setColour(Colours::white);
         for (int i = 0; i < 3; ++i)
             c.g.fillRoundedRectangle(0.5f, 0.5f + (float) i * 4.75f, 13.0f, 1.5f, 0.75f);
     }));
