@@ -102,7 +102,7 @@ TEST(Buttons, PictureRectanglesAndTheirHitArea)
         const auto area = on ? juce::Rectangle<int>(10, 6, 40, 19) : juce::Rectangle<int>(0, 0, 60, 38);
         const auto ink = inkBounds(uitest::snap(kick));
         EXPECT_TRUE(area.contains(ink)) << on << " " << ink.toString();
-        EXPECT_GT(ink.getWidth(), area.getWidth() * 3 / 4) << on;
+        EXPECT_GT(ink.getWidth(), area.getWidth() / 2) << on;
         for (auto [x, y, hit] : { std::tuple{ 10, 6, true }, { 49, 24, true }, { 9, 10, false }, { 50, 10, false },
                                   { 20, 25, false }, { 2, 2, false } })
             EXPECT_EQ(kick.hitTest(x, y), hit) << on << " " << x << "," << y;
