@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace plumo;
 using namespace plumo::quillon_plugin::ui;
 using juce_plugin_template::SkinManager;
@@ -218,9 +220,15 @@ TEST(SkinnedControls, PackageChangeRepaintsEveryLiveControlOnce)
     window.addAndMakeVisible(*gone);
     gone = nullptr; // unregistered: the manager must not call it
     uitest::OnDesktop shown(window, { 100, 100, 200, 40 });
-    uitest::pump(100);
-    for (auto* n : counts)
-        *n = 0;
+    // Wait until the new window has stopped painting (expose and focus
+    // events come late on a loaded display).
+    for (int quiet = 0, tries = 0; quiet < 3 && tries < 40; ++tries)
+    {
+        for (auto* n : counts)
+            *n = 0;
+        uitest::pump(100);
+        quiet = std::all_of(counts.begin(), counts.end(), [](int* n) { return *n == 0; }) ? quiet + 1 : 0;
+    }
 
     skins.manager->changeSkinPackage("Other");
     uitest::pump(100);
