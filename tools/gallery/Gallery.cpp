@@ -144,11 +144,17 @@ Image controlsSheet(const File& skins)
     using namespace plumo::quillon_plugin::ui;
     Array<std::pair<String, Image>> shots;
     auto shot = [&](const String& name, Component& c, Rectangle<int> holderArea, Rectangle<int> bounds) {
+        // Joining the holder sets a button's state from the pointer: keep the
+        // state it was given.
+        auto* button = dynamic_cast<Button*>(&c);
+        const auto state = button != nullptr ? button->getState() : Button::buttonNormal;
         Component holder;
         holder.setSize(holderArea.getWidth(), holderArea.getHeight());
         holder.addAndMakeVisible(c);
         c.setBounds(bounds);
         c.setPaintingIsUnclipped(true);
+        if (button != nullptr)
+            button->setState(state);
         shots.add({ name, holder.createComponentSnapshot(holder.getLocalBounds(), true, 2.0f) });
         holder.removeChildComponent(&c);
     };
