@@ -219,24 +219,42 @@ TEST(SkinnedControls, PackageChangeRepaintsEveryLiveControlOnce)
     }
     window.addAndMakeVisible(*gone);
     gone = nullptr; // unregistered: the manager must not call it
+    // A control that has no skin: when it paints, the whole window was exposed
+    // (late expose and focus events on a loaded display) and the round is
+    // measured again.
+    PaintCounting<juce::Component> sentinel;
+    window.addAndMakeVisible(sentinel);
+    sentinel.setBounds(170, 0, 20, 20);
     uitest::OnDesktop shown(window, { 100, 100, 200, 40 });
-    // Wait until the new window has stopped painting (expose and focus
-    // events come late on a loaded display).
-    for (int quiet = 0, tries = 0; quiet < 3 && tries < 40; ++tries)
-    {
-        for (auto* n : counts)
-            *n = 0;
-        uitest::pump(100);
-        quiet = std::all_of(counts.begin(), counts.end(), [](int* n) { return *n == 0; }) ? quiet + 1 : 0;
-    }
 
-    skins.manager->changeSkinPackage("Other");
-    uitest::pump(100);
-    for (size_t i = 0; i < counts.size(); ++i)
-        EXPECT_EQ(*counts[i], 1) << "control " << i;
-
-    skins.manager->changeSkinPackage("Other"); // already current: nothing
-    uitest::pump(100);
-    for (size_t i = 0; i < counts.size(); ++i)
-        EXPECT_EQ(*counts[i], 1) << "control " << i;
+    const auto measure = [&](const juce::String& package, int expected) {
+        for (int round = 0; round < 8; ++round)
+        {
+            for (int quiet = 0, tries = 0; quiet < 3 && tries < 40; ++tries)
+            {
+                for (auto* n : counts)
+                    *n = 0;
+                sentinel.paints = 0;
+                uitest::pump(100);
+                quiet = (sentinel.paints == 0 && std::all_of(counts.begin(), counts.end(), [](int* n) { return *n == 0; }))
+                            ? quiet + 1
+                            : 0;
+            }
+            skins.manager->changeSkinPackage(package);
+            uitest::pump(100);
+            if (sentinel.paints != 0)
+            {
+                // Measure again from the package we started with.
+                if (expected != 0)
+                    skins.manager->changeSkinPackage(package == "Other" ? "Default" : "Other");
+                continue;
+            }
+            for (size_t i = 0; i < counts.size(); ++i)
+                EXPECT_EQ(*counts[i], expected) << "control " << i << " after " << package;
+            return;
+        }
+        ADD_FAILURE() << "the window never stopped repainting as a whole";
+    };
+    measure("Other", 1);
+    measure("Other", 0); // already current: nothing
 }
