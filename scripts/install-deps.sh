@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgl-dev libgtk-3-dev
   python3 python3-numpy python3-scipy aubio-tools
-  xvfb xauth x11-utils jackd2 xdotool
+  xvfb xauth x11-utils x11-apps jackd2 xdotool
   libebur128-1 desktop-file-utils appstream
   fonts-roboto-unhinted fonts-noto-cjk
 )

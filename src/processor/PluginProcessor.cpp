@@ -908,7 +908,13 @@ const juce::String PluginProcessor::getProgramName(int index)
     return juce::String::fromUTF8(info.name.c_str());
 }
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    // Every editor works with the skin package "Default"; selecting it again
+    // changes nothing.
+    skinManager->changeSkinPackage("Default");
+    return new juce::GenericAudioProcessorEditor(*this);
+}
 
 } // namespace plumo::juce_plugin_template
 

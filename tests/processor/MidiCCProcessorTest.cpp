@@ -2,6 +2,7 @@
 #include "ProcessorTestSupport.h"
 #include "processor/MidiCCProcessor.h"
 #include "ui/foundation/MidiCCProcessorClient.h"
+#include "ui/foundation/FontProvider.h"
 #include "ui/foundation/LookAndFeel_PopupMenu.h"
 
 #include <gtest/gtest.h>
@@ -664,9 +665,10 @@ TEST(LookAndFeel_PopupMenu, ItemSizes)
     look.getIdealPopupMenuItemSize({}, true, 10, w, h);
     EXPECT_EQ(w, 50);
     EXPECT_EQ(h, 8);
-    // An item is 1.5 times the height of the 18-pixel menu face, and as wide
-    // as its text in that face plus twice that height.
-    const juce::Font face(18.0f);
+    // An item is 1.5 times the height of the 18-pixel menu face (the
+    // multilingual one), and as wide as its text in that face plus twice that
+    // height.
+    const auto face = juce_plugin_template::FontProvider::retrieveMultilingualFont(18.0f);
     for (const juce::String text : { "MIDI Learn", "Unassigned", "CC#95", "" })
     {
         look.getIdealPopupMenuItemSize(text, false, 10, w, h);

@@ -1,13 +1,7 @@
 #include "presets/browser/BrowserListModels.h"
+#include "ui/foundation/UserTextFont.h"
 
-#if __has_include("BinaryData.h")
-#include "BinaryData.h"
-#define QUILLON_HAS_BINARY_DATA 1
-#endif
-#if __has_include("ui/foundation/FontProvider.h")
-#include "ui/foundation/FontProvider.h"
-#define QUILLON_HAS_FONT_PROVIDER 1
-#endif
+#include <BinaryData.h>
 
 #include <algorithm>
 
@@ -16,24 +10,10 @@ namespace plumo::juce_plugin_template {
 namespace {
 juce::Image embeddedImage(const char* name)
 {
-#ifdef QUILLON_HAS_BINARY_DATA
     int size = 0;
     if (const auto* data = BinaryData::getNamedResource(name, size); data != nullptr && size > 0)
         return juce::ImageCache::getFromMemory(data, size);
-#else
-    juce::ignoreUnused(name);
-#endif
     return {};
-}
-
-// True when the text holds a character outside the scripts the product face
-// covers (Latin, Greek, Cyrillic and the common punctuation and symbols).
-bool needsMultilingualFace(const juce::String& text)
-{
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-        if (p.getAndAdvance() >= 0x2000)
-            return true;
-    return false;
 }
 
 void paintRowBackground(const ABrowserUIModel& colours, juce::Graphics& g, int width, int height, bool selected)
@@ -63,15 +43,11 @@ void paintTextRow(const ABrowserUIModel& colours, juce::Graphics& g, const juce:
 
 juce::Font browserRowFont(const juce::String& text, float height)
 {
-#ifdef QUILLON_HAS_FONT_PROVIDER
-    if (needsMultilingualFace(text))
-        return FontProvider::retrieveMultilingualFont(height);
-#else
-    juce::ignoreUnused(needsMultilingualFace);
-#endif
+    // Names hold whatever the user typed: letters the product face lacks get
+    // the multilingual face.
     juce::Font font(height);
     font.setTypefaceStyle("Medium");
-    return font;
+    return plumo::ui::fontForUserText(text, font);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "ui/foundation/LookAndFeel_PopupMenu.h"
+#include "ui/foundation/FontProvider.h"
 
 #include <cmath>
 
@@ -17,9 +18,7 @@ LookAndFeel_PopupMenu::LookAndFeel_PopupMenu()
 
 juce::Font LookAndFeel_PopupMenu::getPopupMenuFont()
 {
-    // The default sans-serif face until the embedded multilingual face is
-    // available to the user interface.
-    return juce::Font(static_cast<float>(scale) * 18.0f);
+    return FontProvider::retrieveMultilingualFont(static_cast<float>(scale) * 18.0f);
 }
 
 void LookAndFeel_PopupMenu::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int,

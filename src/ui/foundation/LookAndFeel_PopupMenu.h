@@ -5,7 +5,7 @@
 namespace plumo::juce_plugin_template {
 
 // The plain look of the right-click controller menu: a white menu with a blue
-// highlight, a large font and roomy items.
+// highlight, the multilingual face at a large size and roomy items.
 class LookAndFeel_PopupMenu : public juce::LookAndFeel_V4
 {
 public:

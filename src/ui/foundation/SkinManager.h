@@ -131,8 +131,13 @@ private:
     mutable juce::SpinLock lock;
 };
 
+class SkinElement;
+
 struct SkinResourceHelper
 {
+    // The same for the element's id and manager.
+    static void loadImage(juce::Image& image, const SkinElement& element, const SkinResourceRequest& request);
+
     // Puts the image a request names into image: from the current package, or
     // the "Default" package when the current one lacks it. Without a manager
     // the image becomes a transparent 1 x 1 picture; without a current package

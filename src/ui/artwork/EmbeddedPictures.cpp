@@ -1,0 +1,516 @@
+#include "Pictures.h"
+#include "Rig.h"
+
+#include <cmath>
+
+namespace plumo::artwork {
+
+using namespace juce;
+
+namespace {
+
+Picture pic(const String& file, int w, int h, std::function<void(Canvas&)> draw)
+{
+    return { file, w, h, (float) w * 0.5f, (float) h * 0.5f, std::move(draw) };
+}
+
+Picture pic(const String& file, int w, int h, float dw, float dh, std::function<void(Canvas&)> draw)
+{
+    return { file, w, h, dw, dh, std::move(draw) };
+}
+
+void strokeWhite(Canvas& c, const Path& p, float width, float alpha = 1.0f)
+{
+    c.g.setColour(Colours::white.withAlpha(alpha));
+    c.g.strokePath(p, iconStroke(width));
+}
+
+// A shadow cast downwards by a raised part: a stack of soft shadows that grow
+// fainter and wider with the distance, so it fades out instead of ending.
+void castShadow(Canvas& c, const Path& shape, float length, float strength)
+{
+    const int steps = 6;
+    for (int i = 0; i < steps; ++i)
+    {
+        const float t = (float) i / (float) (steps - 1);
+        softShadow(c, shape, Colours::black.withAlpha(strength * (1.0f - t) * 0.45f), 1.0f + t * length * 0.25f,
+                   { t * length * 0.08f, 1.0f + t * length });
+    }
+}
+
+// A round footswitch seen from above: a knurled metal bezel and a domed cap
+// with its symbol; pressed (on) the cap sits lower, hovered it catches more
+// light.
+void footswitchCap(Canvas& c, bool on, bool hover, int symbol)
+{
+    auto& g = c.g;
+    const Point<float> centre(c.w * 0.5f, c.w * 0.5f);
+    const float bezelRadius = c.w * 0.5f - 2.5f;
+    const auto bezel = Rectangle<float>(bezelRadius * 2, bezelRadius * 2).withCentre(centre);
+    Path bezelShape;
+    bezelShape.addEllipse(bezel);
+    softShadow(c, bezelShape, Colours::black.withAlpha(0.65f), 1.6f, { 0.5f, 1.3f });
+
+    // Bezel: dark brushed metal with a knurled edge.
+    g.setGradientFill(ColourGradient(Colour(0xff6c737b), bezel.getX(), bezel.getY(), Colour(0xff1d2125),
+                                     bezel.getRight(), bezel.getBottom(), false));
+    g.fillEllipse(bezel);
+    for (int i = 0; i < 72; ++i)
+    {
+        const float a = MathConstants<float>::twoPi * (float) i / 72.0f;
+        const Point<float> dir(std::sin(a), -std::cos(a));
+        g.setColour((i % 2 == 0 ? Colours::white : Colours::black).withAlpha(i % 2 == 0 ? 0.16f : 0.3f));
+        g.drawLine(Line<float>(centre + dir * (bezelRadius - 1.8f), centre + dir * (bezelRadius - 0.2f)), 0.35f);
+    }
+    g.setColour(Colours::black.withAlpha(0.5f));
+    g.drawEllipse(bezel.reduced(2.1f), 0.5f);
+
+    // Cap: polished dome lit from the upper left.
+    const float r = bezelRadius - (on ? 3.4f : 2.7f);
+    const auto dome = Rectangle<float>(r * 2, r * 2).withCentre(centre.translated(0, on ? 0.3f : 0.0f));
+    Path domeShape;
+    domeShape.addEllipse(dome);
+    softShadow(c, domeShape, Colours::black.withAlpha(on ? 0.5f : 0.75f), on ? 0.6f : 1.2f, { 0.3f, on ? 0.4f : 1.0f });
+    const auto light = Colour(on ? 0xffc9ced3 : 0xffeef1f4).brighter(hover ? 0.12f : 0.0f);
+    const auto shade = Colour(on ? 0xff50565d : 0xff747b83).brighter(hover ? 0.15f : 0.0f);
+    g.setGradientFill(ColourGradient(light, dome.getX() + r * 0.65f, dome.getY() + r * 0.55f, shade, dome.getRight(),
+                                     dome.getBottom(), true));
+    g.fillEllipse(dome);
+    // Fine turned rings on the cap.
+    for (float k = 0.35f; k < 0.95f; k += 0.12f)
+    {
+        g.setColour(Colours::white.withAlpha(0.06f));
+        g.drawEllipse(dome.reduced(r * (1.0f - k)), 0.25f);
+    }
+    // Rim: light on the upper left, dark on the lower right.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.75f), dome.getX(), dome.getY(),
+                                     Colours::black.withAlpha(0.45f), dome.getRight(), dome.getBottom(), false));
+    g.drawEllipse(dome.reduced(0.25f), 0.5f);
+    // Specular highlight.
+    const auto spot = Rectangle<float>(r * 1.1f, r * 0.55f).withCentre(dome.getCentre().translated(-r * 0.28f, -r * 0.5f));
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(hover ? 0.55f : 0.4f), spot.getCentreX(), spot.getY(),
+                                     Colours::white.withAlpha(0.0f), spot.getCentreX(), spot.getBottom(), false));
+    g.fillEllipse(spot);
+
+    // The symbol, engraved.
+    const auto mid = dome.getCentre();
+    const float s = r * 0.42f;
+    Path mark;
+    if (symbol == 0)
+        mark = powerSymbol(mid, s);
+    else
+    {
+        // Two opposed arrows: the twin switch swaps its channels.
+        mark.startNewSubPath(mid.x - s, mid.y - s * 0.42f);
+        mark.lineTo(mid.x + s, mid.y - s * 0.42f);
+        mark.startNewSubPath(mid.x + s * 0.55f, mid.y - s * 0.85f);
+        mark.lineTo(mid.x + s, mid.y - s * 0.42f);
+        mark.lineTo(mid.x + s * 0.55f, mid.y + s * 0.01f);
+        mark.startNewSubPath(mid.x + s, mid.y + s * 0.42f);
+        mark.lineTo(mid.x - s, mid.y + s * 0.42f);
+        mark.startNewSubPath(mid.x - s * 0.55f, mid.y - s * 0.01f);
+        mark.lineTo(mid.x - s, mid.y + s * 0.42f);
+        mark.lineTo(mid.x - s * 0.55f, mid.y + s * 0.85f);
+    }
+    g.setColour(Colours::white.withAlpha(0.45f));
+    g.strokePath(mark, iconStroke(r * 0.13f), AffineTransform::translation(0.15f, 0.25f));
+    g.setColour(Colour(0xff2a2f35).withAlpha(0.9f));
+    g.strokePath(mark, iconStroke(r * 0.13f));
+}
+
+// A small push key: pressed (flat, design 54 x 94 with the key at (16, 15)) or
+// raised (79 x 163.5 with the key at (28, 16) and a shadow fading below it).
+void pushKey(Canvas& c, bool on, bool hover, bool plus)
+{
+    const auto key = on ? Rectangle<float>(16, 15, 24, 24) : Rectangle<float>(28, 16, 24, 24);
+    Path shape;
+    shape.addRoundedRectangle(key, 4.0f);
+    if (on)
+        softShadow(c, shape, Colours::black.withAlpha(0.6f), 1.0f, { 0, 0.5f });
+    else
+        castShadow(c, shape, 22.0f, 1.0f);
+    auto& g = c.g;
+    g.setGradientFill(ColourGradient(Colour(on ? 0xff2c3035 : 0xff42474e).brighter(hover ? 0.2f : 0.0f), key.getX(),
+                                     key.getY(), Colour(0xff15171a), key.getX(), key.getBottom(), false));
+    g.fillPath(shape);
+    // Bevel: a light top edge on the raised key.
+    if (!on)
+    {
+        Graphics::ScopedSaveState save(g);
+        g.reduceClipRegion(shape);
+        g.setColour(Colours::white.withAlpha(0.14f));
+        g.fillRect(key.withHeight(1.2f));
+    }
+    g.setColour(Colours::white.withAlpha(on ? 0.10f : 0.22f));
+    g.strokePath(shape, PathStrokeType(0.5f));
+    const auto centre = key.getCentre();
+    Path sign;
+    sign.startNewSubPath(centre.x - 5, centre.y);
+    sign.lineTo(centre.x + 5, centre.y);
+    if (plus)
+    {
+        sign.startNewSubPath(centre.x, centre.y - 5);
+        sign.lineTo(centre.x, centre.y + 5);
+    }
+    strokeWhite(c, sign, 1.4f, on ? 0.95f : 0.8f);
+}
+
+void labelKey(Canvas& c, Rectangle<float> key, const String& label, bool on, bool hover, float shadowLength)
+{
+    Path shape;
+    shape.addRoundedRectangle(key, key.getHeight() * 0.5f);
+    if (shadowLength > 0)
+        castShadow(c, shape, shadowLength, 0.9f);
+    softShadow(c, shape, Colours::black.withAlpha(0.5f), 1.0f, { 0, on ? 0.3f : 1.0f });
+    auto& g = c.g;
+    g.setGradientFill(ColourGradient(Colour(0xff45494f).brighter(hover ? 0.2f : 0.0f).darker(on ? 0.3f : 0.0f),
+                                     key.getX(), key.getY(), Colour(0xff1a1c1f), key.getX(), key.getBottom(), false));
+    g.fillPath(shape);
+    g.setColour(Colours::white.withAlpha(0.2f));
+    g.strokePath(shape, PathStrokeType(0.4f));
+    text(g, label, key, Faces::get().boldFont(key.getHeight() * 0.5f).withExtraKerningFactor(0.08f),
+         Colours::white.withAlpha(on ? 0.95f : 0.75f));
+}
+
+void knobCapPicture(Canvas& c, Colour body, bool dotted, bool light) { knobCap(c, c.bounds(), body, dotted, light); }
+
+void ampSelect(Canvas& c, int state)
+{
+    // An amplifier head on a cabinet, white line drawing; hover brighter,
+    // active filled.
+    const float alpha = state == 0 ? 0.6f : 1.0f;
+    auto& g = c.g;
+    const auto head = Rectangle<float>(3, 5, c.w - 6, 7);
+    const auto cab = Rectangle<float>(5, 13, c.w - 10, c.h - 17);
+    if (state == 2)
+    {
+        g.setColour(Colours::white.withAlpha(0.25f));
+        g.fillRoundedRectangle(head, 1.5f);
+        g.fillRoundedRectangle(cab, 1.5f);
+    }
+    g.setColour(Colours::white.withAlpha(alpha));
+    g.drawRoundedRectangle(head, 1.5f, 1.0f);
+    g.drawRoundedRectangle(cab, 1.5f, 1.0f);
+    g.drawEllipse(Rectangle<float>(cab.getWidth() * 0.55f, cab.getWidth() * 0.55f).withCentre(cab.getCentre()), 1.0f);
+}
+
+void pedalSelect(Canvas& c, int state)
+{
+    const float alpha = state == 0 ? 0.6f : 1.0f;
+    auto& g = c.g;
+    const auto box = Rectangle<float>(2.5f, 3.5f, c.w - 5, c.h - 7);
+    if (state == 2)
+    {
+        g.setColour(Colours::white.withAlpha(0.25f));
+        g.fillRoundedRectangle(box, 2.0f);
+    }
+    g.setColour(Colours::white.withAlpha(alpha));
+    g.drawRoundedRectangle(box, 2.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        g.drawEllipse(Rectangle<float>(4, 4).withCentre({ box.getX() + box.getWidth() * (i % 2 == 0 ? 0.3f : 0.7f),
+                                                          box.getY() + (i < 2 ? 6.0f : 12.0f) }),
+                      0.8f);
+    g.drawEllipse(Rectangle<float>(6, 6).withCentre({ box.getCentreX(), box.getBottom() - 5.0f }), 1.0f);
+}
+
+void stripBadge(Canvas& c, const PedalSpec& pedal, bool on)
+{
+    // The model's round badge: the enclosure colour in a ring (grey when off).
+    auto& g = c.g;
+    const auto r = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f });
+    Path disc;
+    disc.addEllipse(r);
+    softShadow(c, disc, Colours::black.withAlpha(0.5f), 2.0f, { 0, 1.5f });
+    const auto body = on ? pedal.body : Colour(0xff4a4f55);
+    g.setGradientFill(ColourGradient(body.brighter(0.4f), r.getX(), r.getY(), body.darker(0.5f), r.getRight(),
+                                     r.getBottom(), false));
+    g.fillEllipse(r);
+    g.setColour(Colours::white.withAlpha(on ? 0.5f : 0.2f));
+    g.drawEllipse(r.reduced(2.0f), 1.0f);
+    const auto print = on ? pedal.print : Colour(0xffa0a6ad);
+    String initials = String(pedal.label).substring(0, 1);
+    if (pedal.deluxe)
+        initials += "X";
+    text(g, initials, r.reduced(8), Faces::get().blackFont(24.0f), print);
+}
+
+void tunerBackground(Canvas& c)
+{
+    auto& g = c.g;
+    const auto panel = Rectangle<float>(0, 6, c.w, c.h - 6);
+    Path shape;
+    shape.addRoundedRectangle(panel, 8.0f);
+    // Pointer notch in the middle of the top edge.
+    Path notch;
+    notch.addTriangle(c.w * 0.5f - 6, 6.5f, c.w * 0.5f + 6, 6.5f, c.w * 0.5f, 0.5f);
+    shape.addPath(notch);
+    g.setGradientFill(ColourGradient(Colour(0xad3d4855), 0, panel.getY(), Colour(0xad202b36), 0, panel.getBottom(), false));
+    g.fillPath(shape);
+    g.setColour(Colours::white.withAlpha(0.10f));
+    g.drawRoundedRectangle(panel.reduced(0.5f), 8.0f, 0.8f);
+    text(g, "TUNER", { 12, 12, 80, 14 }, Faces::get().boldFont(11.0f).withExtraKerningFactor(0.12f),
+         Colours::white.withAlpha(0.7f), Justification::centredLeft);
+}
+
+} // namespace
+
+Picture applicationIcon(int size)
+{
+    return pic("quillon-plugin-suite.png", size, size, 512.0f, 512.0f, [](Canvas& c) {
+        auto& g = c.g;
+        const auto r = c.bounds().reduced(32);
+        Path tile;
+        tile.addRoundedRectangle(r, 96.0f);
+        softShadow(c, tile, Colours::black.withAlpha(0.5f), 14.0f, { 0, 8 });
+        g.setGradientFill(ColourGradient(Colour(0xff3d4855), r.getX(), r.getY(), Colour(0xff141b22), r.getRight(),
+                                         r.getBottom(), false));
+        g.fillPath(tile);
+        g.setColour(Colours::white.withAlpha(0.10f));
+        g.strokePath(tile, PathStrokeType(4.0f));
+        // A bass-guitar headstock quill in the accent colour crossing a speaker.
+        speaker(g, r.getCentre().translated(0, 10), 150.0f, false);
+        Path quill;
+        quill.startNewSubPath(150, 390);
+        quill.cubicTo(210, 300, 300, 190, 390, 120);
+        quill.cubicTo(350, 210, 290, 300, 170, 400);
+        quill.closeSubPath();
+        g.setGradientFill(ColourGradient(Colour(0xff8b78ff), 380, 120, palette::accent, 160, 400, false));
+        g.fillPath(quill);
+        g.setColour(Colours::white.withAlpha(0.9f));
+        g.strokePath(quill, PathStrokeType(5.0f, PathStrokeType::curved, PathStrokeType::rounded));
+    });
+}
+
+std::vector<Picture> embeddedPictures()
+{
+    std::vector<Picture> list;
+    auto add = [&](Picture p) { list.push_back(std::move(p)); };
+
+    // Preset browser.
+    add(pic("browser_background.png", 2048, 1156, [](Canvas& c) {
+        auto& g = c.g;
+        g.setGradientFill(ColourGradient(Colour(0xff26313d), 0, 0, Colour(0xff161d25), c.w, c.h, false));
+        g.fillAll();
+        noise(c, c.bounds(), 41, 0.05f);
+        const auto panel = Rectangle<float>(48, 32, 928, 514);
+        g.setColour(Colours::white.withAlpha(0.035f));
+        g.fillRoundedRectangle(panel, 10.0f);
+        g.setColour(Colours::white.withAlpha(0.08f));
+        g.drawRoundedRectangle(panel, 10.0f, 1.0f);
+        g.setColour(Colours::white.withAlpha(0.06f));
+        g.drawLine(329, 87, 329, 528, 1.0f);
+        g.drawLine(79, 78, 957, 78, 1.0f);
+    }));
+    add(pic("browser_search_field.png", 490, 48, [](Canvas& c) {
+        auto& g = c.g;
+        const auto pill = c.bounds().reduced(0.5f);
+        g.setColour(Colours::white.withAlpha(0.08f));
+        g.fillRoundedRectangle(pill, pill.getHeight() * 0.5f);
+        g.setColour(Colours::white.withAlpha(0.18f));
+        g.drawRoundedRectangle(pill, pill.getHeight() * 0.5f, 1.0f);
+        float stroke = 1;
+        const auto m = magnifier({ 9, 6, 11, 11 }, stroke);
+        strokeWhite(c, m, 1.2f, 0.55f);
+    }));
+    add(pic("lf_icon_button_close.png", 32, 32, [](Canvas& c) { strokeWhite(c, cross(c.bounds().reduced(3.5f)), 1.3f); }));
+    add(pic("Favoriteoff.png", 32, 32, [](Canvas& c) {
+        c.g.setColour(Colours::white.withAlpha(0.7f));
+        c.g.strokePath(star({ 8, 8.4f }, 7.0f, 3.0f), PathStrokeType(1.0f, PathStrokeType::curved, PathStrokeType::rounded));
+    }));
+    add(pic("Favoriteon.png", 32, 32, [](Canvas& c) {
+        c.g.setColour(Colour(0xffffd33f));
+        c.g.fillPath(star({ 8, 8.4f }, 7.5f, 3.2f));
+    }));
+    add(pic("icon_menu_tick.png", 32, 32, [](Canvas& c) { strokeWhite(c, tick({ 3, 4.5f, 10, 7 }), 1.5f); }));
+    add(pic("icon_menu_submenu.png", 32, 32, [](Canvas& c) { strokeWhite(c, chevron({ 6, 4, 4.5f, 8 }, true), 1.5f); }));
+
+    // Tuner.
+    add(pic("tuner_background.png", 452, 226, [](Canvas& c) { tunerBackground(c); }));
+    add(pic("tuner_pitch_down.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4, 3, 8.5f }, false), 1.0f); }));
+    add(pic("tuner_pitch_up.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4, 3, 8.5f }, true), 1.0f); }));
+
+    // Knob caps (box 80 x 85 for the amplifier and header knobs).
+    add(pic("knob_cap_dark_slate.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff2e3540), false, false); }));
+    add(pic("knob_cap_light_blue.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffc4d6ea), false, true); }));
+    add(pic("knob_cap_dark_dotted.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff32373e), true, false); }));
+    add(pic("knob_cap_light_dotted.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffdfe3e8), true, true); }));
+    add(pic("knob_cap_dark_grey.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff383b3d), false, false); }));
+    add(pic("knob_cap_silver.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffc3c8cd), false, true); }));
+    add(pic("knob_pedal_black.png", 280, 400, 70, 100,
+            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colours::transparentBlack); }));
+    add(pic("knob_pedal_black_glow.png", 280, 400, 70, 100,
+            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colour(0x99b3201a)); }));
+    add(pic("knob_pedal_grey.png", 280, 400, 70, 100,
+            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff6f757c), false, Colours::transparentBlack); }));
+    add(pic("knob_pedal_small.png", 107, 144, 53.5f, 72,
+            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colours::transparentBlack); }));
+
+    // Pedal buttons: footswitch caps and keys in four states each.
+    for (auto [base, symbol] : { std::pair<const char*, int>{ "button_stomp_common_bypass", 0 }, { "button_stomp_twin", 1 } })
+        for (int on = 1; on >= 0; --on)
+            for (int hover = 0; hover < 2; ++hover)
+                add(pic(String(base) + (on ? "_on" : "_off") + (hover ? "_hover" : "_normal") + ".png", 156, 158, 39,
+                        39.5f, [on, hover, symbol = symbol](Canvas& c) { footswitchCap(c, on, hover, symbol); }));
+    for (auto [base, plus] : { std::pair<const char*, bool>{ "button_stomp_minus", false }, { "button_stomp_plus", true } })
+        for (int on = 1; on >= 0; --on)
+            for (int hover = 0; hover < 2; ++hover)
+                add(on ? pic(String(base) + "_on" + (hover ? "_hover" : "_normal") + ".png", 108, 188,
+                             [hover, plus = plus](Canvas& c) { pushKey(c, true, hover, plus); })
+                       : pic(String(base) + "_off" + (hover ? "_hover" : "_normal") + ".png", 158, 327,
+                             [hover, plus = plus](Canvas& c) { pushKey(c, false, hover, plus); }));
+    for (int hover = 0; hover < 2; ++hover)
+    {
+        add(pic(String("button_stomp_kick_on") + (hover ? "_hover" : "_normal") + ".png", 80, 38,
+                [hover](Canvas& c) { labelKey(c, c.bounds().reduced(1), "KICK", true, hover, 0); }));
+        add(pic(String("button_stomp_kick_off") + (hover ? "_hover" : "_normal") + ".png", 120, 76, [hover](Canvas& c) {
+            labelKey(c, { 10, 6, 40, 19 }, "KICK", false, hover, 6);
+        }));
+        add(pic(String("button_stomp_mode_on") + (hover ? "_hover" : "_normal") + ".png", 186, 284,
+                [hover](Canvas& c) { labelKey(c, { 24, 2, 43, 19 }, "MODE 2", true, hover, 0); }));
+        add(pic(String("button_stomp_mode_off") + (hover ? "_hover" : "_normal") + ".png", 186, 284,
+                [hover](Canvas& c) { labelKey(c, { 24, 2, 43, 19 }, "MODE 1", false, hover, 8); }));
+    }
+
+    // Icons.
+    add(pic("icon_fork.png", 32, 36, [](Canvas& c) {
+        // Two prongs joined in a U, on a short stem.
+        Path p;
+        p.startNewSubPath(5.0f, 2.5f);
+        p.lineTo(5.0f, 8.5f);
+        p.quadraticTo(5.0f, 11.5f, 8.0f, 11.5f);
+        p.quadraticTo(11.0f, 11.5f, 11.0f, 8.5f);
+        p.lineTo(11.0f, 2.5f);
+        p.startNewSubPath(8.0f, 11.5f);
+        p.lineTo(8.0f, 16.0f);
+        strokeWhite(c, p, 1.3f);
+    }));
+    for (auto [name, redo] : { std::pair<const char*, bool>{ "icon_undo.png", false }, { "icon_redo.png", true } })
+        add(pic(name, 33, 37, [redo = redo](Canvas& c) {
+            Path p;
+            p.startNewSubPath(3.5f, 7);
+            p.lineTo(11, 7);
+            p.quadraticTo(14.5f, 7, 14.5f, 11);
+            p.quadraticTo(14.5f, 15, 11, 15);
+            p.lineTo(5, 15);
+            p.startNewSubPath(6.5f, 4);
+            p.lineTo(3.5f, 7);
+            p.lineTo(6.5f, 10);
+            if (redo)
+                p.applyTransform(AffineTransform::scale(-1, 1).translated(c.w, 0));
+            strokeWhite(c, p, 1.2f);
+        }));
+    for (auto [name, filled] : { std::pair<const char*, bool>{ "icon_bin.png", false }, { "icon_bin_filled.png", true } })
+        add(pic(name, 48, 49, [filled = filled](Canvas& c) {
+            Path lid, can;
+            lid.startNewSubPath(5, 7);
+            lid.lineTo(19, 7);
+            lid.startNewSubPath(9.5f, 7);
+            lid.lineTo(10, 4.5f);
+            lid.lineTo(14, 4.5f);
+            lid.lineTo(14.5f, 7);
+            can.startNewSubPath(6.5f, 7);
+            can.lineTo(7.5f, 20);
+            can.lineTo(16.5f, 20);
+            can.lineTo(17.5f, 7);
+            if (filled)
+            {
+                c.g.setColour(Colours::white);
+                Path f(can);
+                f.closeSubPath();
+                c.g.fillPath(f);
+            }
+            strokeWhite(c, lid, 1.2f);
+            strokeWhite(c, can, 1.2f);
+        }));
+    for (auto [name, bold] : { std::pair<const char*, bool>{ "icon_search.png", false }, { "icon_search_bold.png", true } })
+        add(pic(name, 48, 49, [bold = bold](Canvas& c) {
+            float stroke = 1;
+            strokeWhite(c, magnifier({ 4, 4, 16, 16 }, stroke), bold ? 2.0f : 1.0f);
+        }));
+
+    // LED and meter lamps.
+    add(pic("led_glow.png", 86, 86, [](Canvas& c) { bead(c, { 21.5f, 21.5f }, 5.0f, Colour(0xff4aa8ff), true, 18.0f); }));
+    add(pic("led_off.png", 30, 30, [](Canvas& c) { bead(c, { 7.5f, 7.5f }, 5.5f, Colour(0xff39434f), false, 0); }));
+    add(pic("lamp_green.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xff58ff58), true, 18.0f); }));
+    add(pic("lamp_yellow.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xffffd33f), true, 18.0f); }));
+    add(pic("lamp_red.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xffff5858), true, 18.0f); }));
+
+    // Application icon (alert and about pane).
+    {
+        auto icon = applicationIcon(512);
+        icon.file = "app_icon.png";
+        add(icon);
+    }
+
+    // Header.
+    add(pic("headerlogo.png", 106, 73, [](Canvas& c) {
+        auto& g = c.g;
+        Path quill;
+        quill.startNewSubPath(6, 28);
+        quill.cubicTo(10, 20, 16, 12, 24, 6);
+        quill.cubicTo(21, 14, 17, 21, 8, 29);
+        quill.closeSubPath();
+        g.setColour(Colours::white);
+        g.fillPath(quill);
+        text(g, "QUILLON", { 24, 9, 29, 10 }, Faces::get().blackFont(8.5f).withExtraKerningFactor(0.06f), Colours::white,
+             Justification::centredLeft);
+        text(g, "BASS RIG", { 24, 19, 29, 8 }, Faces::get().mediumFont(6.0f).withExtraKerningFactor(0.2f),
+             Colours::white.withAlpha(0.6f), Justification::centredLeft);
+    }));
+    for (int state = 0; state < 3; ++state)
+    {
+        const char* suffix = state == 0 ? "default" : (state == 1 ? "hover" : "active");
+        add(pic(String("ampselect") + suffix + ".png", 52, 59, [state](Canvas& c) { ampSelect(c, state); }));
+        add(pic(String("pedalselect") + suffix + ".png", 40, 59, [state](Canvas& c) { pedalSelect(c, state); }));
+    }
+    add(pic("header_menu.png", 28, 23, [](Canvas& c) {
+        // Three bars, white (the button uses the picture as a mask).
+        c.g.setColour(Colours::white);
+        for (int i = 0; i < 3; ++i)
+            c.g.fillRoundedRectangle(0.5f, 0.5f + (float) i * 4.75f, 13.0f, 1.5f, 0.75f);
+    }));
+
+    // Program strip.
+    add(pic("program_save.png", 23, 33, [](Canvas& c) {
+        Path disk;
+        disk.addRoundedRectangle(1.5f, 3.5f, 8.5f, 9.5f, 1.2f);
+        strokeWhite(c, disk, 0.9f);
+        c.g.setColour(Colours::white);
+        c.g.fillRect(3.5f, 3.5f, 4.5f, 2.5f);
+        c.g.drawRect(Rectangle<float>(3.2f, 8.5f, 5.1f, 4.5f), 0.8f);
+    }));
+    add(pic("program_heart.png", 24, 33, [](Canvas& c) { strokeWhite(c, heart({ 1.5f, 4.5f, 9, 8 }), 0.9f); }));
+    add(pic("program_heart_filled.png", 25, 33, [](Canvas& c) {
+        c.g.setColour(Colour(0xffff5a6e));
+        c.g.fillPath(heart({ 1.5f, 4.5f, 9.5f, 8.5f }));
+    }));
+    add(pic("program_previous.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4.5f, 3, 7.5f }, false), 0.9f); }));
+    add(pic("program_next.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4.5f, 3, 7.5f }, true), 0.9f); }));
+    add(pic("program_frame.png", 594, 65, [](Canvas& c) {
+        const auto r = c.bounds().reduced(0.5f);
+        c.g.setColour(Colours::white.withAlpha(0.04f));
+        c.g.fillRoundedRectangle(r, r.getHeight() * 0.5f);
+        c.g.setColour(Colour(0xff8a9099).withAlpha(0.6f));
+        c.g.drawRoundedRectangle(r, r.getHeight() * 0.5f, 0.8f);
+    }));
+
+    // Pedal overview strip.
+    add(pic("strip_empty_slot.png", 144, 156, [](Canvas& c) {
+        const auto r = Rectangle<float>(30, 30).withCentre({ c.w * 0.5f, c.h * 0.46f });
+        c.g.setColour(Colours::white.withAlpha(0.35f));
+        c.g.drawEllipse(r, 1.0f);
+        Path plus;
+        plus.startNewSubPath(r.getCentreX() - 5, r.getCentreY());
+        plus.lineTo(r.getCentreX() + 5, r.getCentreY());
+        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 5);
+        plus.lineTo(r.getCentreX(), r.getCentreY() + 5);
+        strokeWhite(c, plus, 1.0f, 0.5f);
+    }));
+    for (auto& pedal : pedals())
+        for (int on = 1; on >= 0; --on)
+            add(pic(String("strip_") + pedal.resource + (on ? "_on" : "_off") + ".png", 288, 312, 72, 78,
+                    [&pedal, on](Canvas& c) { stripBadge(c, pedal, on); }));
+    return list;
+}
+
+} // namespace plumo::artwork

@@ -1,0 +1,434 @@
+#include "Pictures.h"
+#include "Rig.h"
+
+namespace plumo::artwork {
+
+using namespace juce;
+
+namespace {
+
+// Skin pictures are drawn at twice their design size.
+Picture art(const String& file, float dw, float dh, std::function<void(Canvas&)> draw)
+{
+    return { file, roundToInt(dw * 2.0f), roundToInt(dh * 2.0f), dw, dh, std::move(draw) };
+}
+
+String indexed(int i) { return String(i).paddedLeft('0', 3) + ".png"; }
+
+const char* ampCode(Amp amp) { return amp == Amp::QV ? "QV" : (amp == Amp::WN380 ? "WN" : "RZ"); }
+
+// Small round header button of a panel: browse (list), previous, next.
+void headerButton(Canvas& c, int kind, bool light)
+{
+    auto& g = c.g;
+    const auto ink = light ? Colour(0xff2d3238) : Colours::white;
+    const auto r = c.bounds().reduced(c.w * 0.08f);
+    g.setColour(ink.withAlpha(0.10f));
+    g.fillEllipse(r);
+    g.setColour(ink.withAlpha(0.35f));
+    g.drawEllipse(r, c.w * 0.04f);
+    const auto inner = r.reduced(r.getWidth() * 0.3f);
+    Path p;
+    if (kind == 0)
+        for (int i = 0; i < 3; ++i)
+        {
+            const float y = inner.getY() + inner.getHeight() * (0.15f + 0.35f * (float) i);
+            p.startNewSubPath(inner.getX(), y);
+            p.lineTo(inner.getRight(), y);
+        }
+    else
+        p = chevron(inner.reduced(inner.getWidth() * 0.2f, 0), kind == 2);
+    g.setColour(ink.withAlpha(0.9f));
+    g.strokePath(p, iconStroke(c.w * 0.06f));
+}
+
+// A narrow chevron key (design 8 x 16: the picture is drawn inset by 4 each side).
+void narrowChevron(Canvas& c, bool right, bool light)
+{
+    c.g.setColour((light ? Colour(0xff2d3238) : Colours::white).withAlpha(0.85f));
+    c.g.strokePath(chevron(c.bounds().reduced(c.w * 0.2f, c.h * 0.3f), right), iconStroke(c.w * 0.14f));
+}
+
+void powerButton(Canvas& c, bool on, bool hover, bool light)
+{
+    auto& g = c.g;
+    const float d = jmin(c.w, c.h) * 0.86f;
+    const auto r = Rectangle<float>(d, d).withCentre(c.bounds().getCentre());
+    Path ring;
+    ring.addEllipse(r);
+    softShadow(c, ring, Colours::black.withAlpha(0.5f), d * 0.06f, { 0, d * 0.04f });
+    const auto base = light ? Colour(0xffe3e6ea) : Colour(0xff2b3038);
+    g.setGradientFill(ColourGradient(base.brighter(0.2f), r.getX(), r.getY(), base.darker(0.4f), r.getRight(),
+                                     r.getBottom(), false));
+    g.fillEllipse(r);
+    const auto ink = on ? Colour(0xff4aa8ff) : (light ? Colour(0xff5d646c) : Colour(0xff9aa3ad));
+    if (on)
+    {
+        Path sym = powerSymbol(r.getCentre(), d * 0.22f);
+        glow(c, sym, Colour(0xff4aa8ff).withAlpha(0.7f), d * 0.08f);
+    }
+    g.setColour(hover ? ink.brighter(0.3f) : ink);
+    g.strokePath(powerSymbol(r.getCentre(), d * 0.22f), iconStroke(d * 0.07f));
+}
+
+// The faceplate of one amplifier as the control panel shows it (640 x 188):
+// header row with power, logo and browse buttons; knobs are widgets on top.
+void ampPlate(Canvas& c, Amp amp)
+{
+    auto& g = c.g;
+    const auto r = c.bounds().reduced(4.0f);
+    Path shape;
+    shape.addRoundedRectangle(r, 8.0f);
+    softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
+    const auto col = ampPlateColour(amp);
+    g.setGradientFill(ColourGradient(col.brighter(0.12f), r.getX(), r.getY(), col.darker(0.3f), r.getX(), r.getBottom(),
+                                     false));
+    g.fillPath(shape);
+    if (amp == Amp::QV)
+        brushed(g, r, 21, 0.10f);
+    else
+        noise(c, r, 23 + (int) amp, 0.08f, &shape);
+    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.6f : 0.12f));
+    g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
+    // Header rule under the logo row and a recessed knob field.
+    const auto ink = ampLabelColour(amp);
+    g.setColour(ink.withAlpha(0.18f));
+    g.drawLine(16, 60, c.w - 16, 60, 0.8f);
+    const auto field = Rectangle<float>(16, 68, c.w - 32, 104);
+    g.setColour(Colours::black.withAlpha(amp == Amp::QV ? 0.06f : 0.18f));
+    g.fillRoundedRectangle(field, 6.0f);
+    if (amp == Amp::Ravelin)
+    {
+        g.setColour(Colour(0xffa0392e));
+        g.fillRect(16.0f, 176.0f, c.w - 32, 2.0f);
+    }
+    for (auto p : { Point<float>(14, 14), Point<float>(c.w - 14, 14), Point<float>(14, c.h - 14), Point<float>(c.w - 14, c.h - 14) })
+        screw(g, p, 3.2f, 0.7f);
+}
+
+void cabinetPlate(Canvas& c, Amp amp)
+{
+    auto& g = c.g;
+    const auto r = c.bounds().reduced(4.0f);
+    Path shape;
+    shape.addRoundedRectangle(r, 8.0f);
+    softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
+    const auto col = ampPlateColour(amp);
+    g.setGradientFill(ColourGradient(col.brighter(0.12f), r.getX(), r.getY(), col.darker(0.3f), r.getX(), r.getBottom(),
+                                     false));
+    g.fillPath(shape);
+    if (amp == Amp::QV)
+        brushed(g, r, 31, 0.10f);
+    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.6f : 0.12f));
+    g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
+    g.setColour(ampLabelColour(amp).withAlpha(0.15f));
+    g.drawLine(100, 74, c.w - 20, 74, 0.8f);
+    for (auto p : { Point<float>(14, 14), Point<float>(c.w - 14, 14), Point<float>(14, c.h - 14), Point<float>(c.w - 14, c.h - 14) })
+        screw(g, p, 3.2f, 1.3f);
+}
+
+void browserPanel(Canvas& c, Rectangle<float> r)
+{
+    auto& g = c.g;
+    g.setGradientFill(ColourGradient(Colour(0xf22b3643), r.getX(), r.getY(), Colour(0xf2161d25), r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle(r, 12.0f);
+    g.setColour(Colours::white.withAlpha(0.08f));
+    g.drawRoundedRectangle(r.reduced(0.5f), 12.0f, 1.0f);
+}
+
+void panelShadow(Canvas& c, Rectangle<float> panel)
+{
+    Path p;
+    p.addRoundedRectangle(panel, 12.0f);
+    softShadow(c, p, Colours::black.withAlpha(0.7f), 18.0f, { 0, 8 });
+    // Keep the panel's own area clear: the shadow shows only around it.
+    c.g.saveState();
+    c.g.reduceClipRegion(p);
+    c.g.setColour(Colours::transparentBlack);
+    c.g.getInternalContext().fillRect(panel.toNearestInt().expanded(2), true);
+    c.g.restoreState();
+}
+
+void descriptionWell(Graphics& g, Rectangle<float> r)
+{
+    g.setColour(Colours::white.withAlpha(0.05f));
+    g.fillRoundedRectangle(r, 8.0f);
+}
+
+void cabinetSeriesPage(Canvas& c, const std::vector<std::pair<int, Rectangle<float>>>& slots)
+{
+    browserPanel(c, c.bounds());
+    for (auto& [type, box] : slots)
+        drawCabinetInBox(c, box, cabinetOfType(type));
+    descriptionWell(c.g, { 208, 333, 544, 137 });
+}
+
+void stompBox(Canvas& c, const PedalSpec& p)
+{
+    drawPedal(c, p, p.plate, false);
+}
+
+void stompShadow(Canvas& c, const PedalSpec& p)
+{
+    softShadow(c, pedalOutline(p.plate.translated(4, 10)), Colours::black.withAlpha(0.75f), 10.0f);
+}
+
+// Pedal browser button boxes (relative to the panel at (103, 293)).
+struct PedalSlot
+{
+    int model; // index into pedals()
+    Rectangle<float> box;
+};
+
+} // namespace
+
+std::vector<SkinElementArt> defaultSkin()
+{
+    std::vector<SkinElementArt> skin;
+    auto element = [&](const String& id) -> std::vector<Picture>& {
+        skin.push_back({ id, {} });
+        return skin.back().pictures;
+    };
+    auto single = [&](const String& id, float dw, float dh, std::function<void(Canvas&)> draw) {
+        element(id).push_back(art(indexed(0), dw, dh, std::move(draw)));
+    };
+
+    // Amplifier browser: the three heads at their button areas.
+    single("AmpPage_AmpBrowser_Background", 960, 514, [](Canvas& c) {
+        browserPanel(c, c.bounds());
+        const std::pair<Amp, Rectangle<float>> areas[] = { { Amp::WN380, { 72, 149, 283, 92 } },
+                                                          { Amp::QV, { 422, 183, 209, 58 } },
+                                                          { Amp::Ravelin, { 709, 184, 181, 57 } } };
+        for (auto& [amp, area] : areas)
+        {
+            const float s = jmin(area.getWidth() / headSize().x, area.getHeight() / headSize().y);
+            drawAmpHead(c, Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre()), amp, true);
+        }
+        descriptionWell(c.g, { 237, 334, 486, 137 });
+    });
+    for (auto amp : allAmps)
+    {
+        auto& list = element(String("AmpPage_AmpBrowser_Model_Button_") + ampCode(amp));
+        for (int i = 0; i < 2; ++i)
+            list.push_back(art(indexed(i), 209, 58, [amp, i](Canvas& c) {
+                const float s = c.h / headSize().y;
+                drawAmpHead(c, Rectangle<float>(headSize().x * s, c.h).withCentre(c.bounds().getCentre()), amp, i == 1);
+            }));
+    }
+    single("AmpPage_AmpBrowser_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 514 }); });
+
+    auto ampElements = [&](Amp amp) {
+        const String code = ampCode(amp);
+        const bool light = amp == Amp::QV;
+        const String prefix = "AmpPage_AmpModel_" + code + "_";
+        auto toggle = [&](const String& id, const String& caption) {
+            single(prefix + id, 64, 20, [amp, caption](Canvas& c) {
+                const auto ink = ampLabelColour(amp);
+                c.g.setColour(ink.withAlpha(0.12f));
+                c.g.fillRoundedRectangle(c.bounds().reduced(1), 4.0f);
+                text(c.g, caption, c.bounds(), Faces::get().mediumFont(9.0f), ink);
+            });
+        };
+        auto knob = [&](const String& id) {
+            single(prefix + "Knob_" + id, 80, 85, [amp](Canvas& c) {
+                knobCap(c, c.bounds(), amp == Amp::QV ? Colour(0xff2e3540) : Colour(0xffc3c8cd), false, amp != Amp::QV);
+            });
+        };
+        if (amp != Amp::Ravelin)
+        {
+            toggle("Button_10db", amp == Amp::QV ? "-10 dB" : "-6 dB");
+            toggle("Button_Bright", "Bright");
+            toggle("Button_Deep", "Deep");
+        }
+        single(prefix + "Header_Button_Browse", 24, 24, [light](Canvas& c) { headerButton(c, 0, light); });
+        single(prefix + "Header_Button_Next", 24, 24, [light](Canvas& c) { headerButton(c, 2, light); });
+        {
+            auto& power = element(prefix + "Header_Button_Power");
+            for (int i = 0; i < 2; ++i)
+                power.push_back(art(indexed(i), 24, 24, [i, light](Canvas& c) { powerButton(c, i == 1, false, light); }));
+        }
+        single(prefix + "Header_Button_Previous", 24, 24, [light](Canvas& c) { headerButton(c, 1, light); });
+        const float logoW = amp == Amp::QV ? 32.0f : (amp == Amp::WN380 ? 90.0f : 121.0f);
+        const float logoH = amp == Amp::QV ? 24.0f : 20.0f;
+        single(prefix + "Header_Logo", logoW, logoH,
+               [amp](Canvas& c) { drawAmpLogo(c.g, c.bounds(), amp, ampLabelColour(amp)); });
+        if (amp == Amp::Ravelin)
+            for (auto id : { "Bass", "Drive", "Gain", "Master", "MidFreq", "MidLevel", "Treble" })
+                knob(id);
+        else
+            for (auto id : { "Bass", "Gain", "HighMid", "LowMid", "Treble", "Volume" })
+                knob(id);
+        single(prefix + "Plate", 640, 188, [amp](Canvas& c) { ampPlate(c, amp); });
+    };
+    ampElements(Amp::QV);
+    ampElements(Amp::WN380);
+    ampElements(Amp::Ravelin);
+
+    // The 120 page pictures: every amplifier lit and unlit on every cabinet.
+    {
+        auto& backgrounds = element("AmpPage_Background");
+        auto add = [&](int index, Amp amp, bool lit, int cabType) {
+            backgrounds.push_back(art(indexed(index), 1024, 578, [amp, lit, cabType](Canvas& c) {
+                drawStage(c, c.bounds());
+                drawRig(c, amp, lit, cabinetOfType(cabType), 610.0f, 410.0f);
+            }));
+        };
+        int index = 0;
+        for (int lit = 1; lit >= 0; --lit)
+            for (auto amp : allAmps)
+                for (int type = 0; type <= 19; ++type)
+                    if (type != 13)
+                        add(index++, amp, lit == 1, type);
+        for (int lit = 1; lit >= 0; --lit)
+            for (auto amp : allAmps)
+                add(index++, amp, lit == 1, 13);
+    }
+
+    // Cabinet browser.
+    single("AmpPage_CabinetBrowser_Base_Background", 960, 512, [](Canvas& c) { browserPanel(c, c.bounds()); });
+    single("AmpPage_CabinetBrowser_Base_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
+    const std::vector<std::pair<int, Rectangle<float>>> wn{ { 0, { 66, 222, 67, 51 } },    { 1, { 176, 215, 85, 58 } },
+                                                            { 2, { 305, 199, 86, 74 } },   { 3, { 434, 188, 85, 85 } },
+                                                            { 4, { 563, 188, 86, 85 } },   { 5, { 693, 119, 85, 154 } },
+                                                            { 6, { 823, 119, 85, 154 } } };
+    const std::vector<std::pair<int, Rectangle<float>>> jm{ { 7, { 93, 215, 60, 58 } },    { 8, { 193, 209, 82, 64 } },
+                                                            { 9, { 316, 197, 94, 76 } },   { 10, { 446, 193, 93, 80 } },
+                                                            { 12, { 593, 173, 93, 100 } }, { 11, { 735, 155, 82, 118 } } };
+    const std::vector<std::pair<int, Rectangle<float>>> xf{ { 14, { 98, 220, 69, 54 } },   { 15, { 217, 206, 82, 68 } },
+                                                            { 16, { 348, 182, 82, 92 } },  { 17, { 484, 187, 82, 87 } },
+                                                            { 18, { 626, 173, 82, 101 } }, { 19, { 765, 118, 82, 156 } } };
+    single("AmpPage_CabinetBrowser_WNSeriesPage_Background", 960, 512, [wn](Canvas& c) { cabinetSeriesPage(c, wn); });
+    single("AmpPage_CabinetBrowser_WNSeriesPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
+    single("AmpPage_CabinetBrowser_JMSeriesPage_Background", 960, 512, [jm](Canvas& c) { cabinetSeriesPage(c, jm); });
+    single("AmpPage_CabinetBrowser_JMSeriesPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
+    single("AmpPage_CabinetBrowser_XFSeriesPage_Background", 960, 512, [xf](Canvas& c) { cabinetSeriesPage(c, xf); });
+    single("AmpPage_CabinetBrowser_XFSeriesPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
+    single("AmpPage_CabinetBrowser_UserPage_Background", 960, 512, [](Canvas& c) {
+        std::vector<std::pair<int, Rectangle<float>>> user;
+        for (float x : { 77.0f, 222.0f, 367.0f, 513.0f, 658.0f, 804.0f })
+            user.push_back({ 13, { x, 176, 97, 100 } });
+        cabinetSeriesPage(c, user);
+    });
+    single("AmpPage_CabinetBrowser_UserPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
+
+    // Cabinet panel buttons: index 0 for the light plate (QV), 1 otherwise.
+    for (auto [id, kind] : { std::pair<const char*, int>{ "AmpPage_CabinetControl_Button_Browse", 0 },
+                             { "AmpPage_CabinetControl_Button_Next", 2 },
+                             { "AmpPage_CabinetControl_Button_Previous", 1 } })
+    {
+        auto& list = element(id);
+        for (int i = 0; i < 2; ++i)
+            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { headerButton(c, 0, i == 0); })
+                                     : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 0); }));
+    }
+    element("Default");
+    single("LookAndFeel_Icon_Button_Close", 12, 16, [](Canvas& c) {
+        c.g.setColour(Colours::white);
+        c.g.strokePath(cross(Rectangle<float>(9, 9).withCentre(c.bounds().getCentre())), iconStroke(1.2f));
+    });
+    single("LookAndFeel_Stub_Button", 24, 24, [](Canvas& c) {
+        c.g.setColour(Colours::white.withAlpha(0.3f));
+        c.g.drawRoundedRectangle(c.bounds().reduced(2), 4.0f, 1.0f);
+    });
+    element("PedalPage_Background");
+    single("PedalPage_PedalBoard_Background_Noise", 1024, 578, [](Canvas& c) {
+        auto& g = c.g;
+        g.setColour(palette::pageFill);
+        g.fillAll();
+        g.setGradientFill(ColourGradient(Colour(0xff2a3745), 300, 120, palette::pageFill.darker(0.3f), 1024, 578, true));
+        g.fillAll();
+        noise(c, c.bounds(), 77, 0.10f);
+    });
+    {
+        auto& list = element("PedalPage_PedalBoard_Button_EmptySlot");
+        for (int i = 0; i < 2; ++i)
+            list.push_back(art(indexed(i), 154, 294, [i](Canvas& c) {
+                const auto r = c.bounds().reduced(4);
+                c.g.setColour(Colours::white.withAlpha(i == 1 ? 0.08f : 0.03f));
+                c.g.fillRoundedRectangle(r, 10.0f);
+                Path outline;
+                outline.addRoundedRectangle(r, 10.0f);
+                Path dashed;
+                const float dashes[] = { 6.0f, 5.0f };
+                PathStrokeType(1.2f).createDashedStroke(dashed, outline, dashes, 2);
+                c.g.setColour(Colours::white.withAlpha(i == 1 ? 0.6f : 0.3f));
+                c.g.fillPath(dashed);
+                Path plus;
+                const auto centre = r.getCentre();
+                plus.startNewSubPath(centre.x - 10, centre.y);
+                plus.lineTo(centre.x + 10, centre.y);
+                plus.startNewSubPath(centre.x, centre.y - 10);
+                plus.lineTo(centre.x, centre.y + 10);
+                c.g.strokePath(plus, iconStroke(1.6f));
+            }));
+    }
+    single("PedalPage_PedalBrowser_Background", 818, 259, [](Canvas& c) {
+        browserPanel(c, c.bounds());
+        const PedalSlot slots[] = { { 2, { 128, 328, 35, 78 } },  { 8, { 191, 328, 43, 78 } }, { 3, { 258, 328, 43, 78 } },
+                                    { 6, { 325, 328, 43, 78 } },  { 1, { 392, 328, 43, 78 } }, { 5, { 459, 328, 43, 78 } },
+                                    { 4, { 526, 328, 43, 78 } },  { 7, { 597, 328, 35, 78 } }, { 0, { 660, 328, 43, 78 } },
+                                    { 9, { 723, 329, 80, 75 } },  { 10, { 821, 329, 80, 75 } } };
+        // Button numbers are the models in the order of the pedal list.
+        for (auto& slot : slots)
+        {
+            const auto& p = pedals()[(size_t) slot.model];
+            const auto box = slot.box.translated(-103, -293);
+            const float s = jmin(box.getWidth() / p.plate.getWidth(), box.getHeight() / p.plate.getHeight());
+            const auto plate = Rectangle<float>(p.plate.getWidth() * s, p.plate.getHeight() * s).withCentre(box.getCentre());
+            softShadow(c, pedalOutline(plate.translated(1, 3)), Colours::black.withAlpha(0.6f), 3.0f);
+            drawPedal(c, p, plate, true);
+        }
+    });
+    for (auto& p : pedals())
+    {
+        const float w = p.deluxe ? 498.0f : 323.0f;
+        single(String("PedalPage_StompModel_") + p.id + "_Box", w, 498, [&p](Canvas& c) { stompBox(c, p); });
+        single(String("PedalPage_StompModel_") + p.id + "_Shadow", w, 498, [&p](Canvas& c) { stompShadow(c, p); });
+    }
+    {
+        auto& list = element("Components_Power_Button");
+        for (int i = 0; i < 2; ++i)
+            list.push_back(art(indexed(i), 24, 24, [i](Canvas& c) { powerButton(c, i == 1, false, false); }));
+    }
+    {
+        auto& list = element("Cabinet_Plate");
+        for (auto amp : { Amp::Ravelin, Amp::QV, Amp::WN380 })
+            list.push_back(art(indexed((int) list.size()), 324, 188, [amp](Canvas& c) { cabinetPlate(c, amp); }));
+    }
+    {
+        // Two sets of four (off, off hovered, on, on hovered): dark, then light.
+        auto& list = element("CabinetControl_PowerButton_Dark");
+        for (int set = 0; set < 2; ++set)
+            for (int on = 0; on < 2; ++on)
+                for (int hover = 0; hover < 2; ++hover)
+                    list.push_back(art(indexed((int) list.size()), 46, 64, [set, on, hover](Canvas& c) {
+                        powerButton(c, on == 1, hover == 1, set == 1);
+                    }));
+    }
+    return skin;
+}
+
+String defaultSkinDescription(const std::vector<SkinElementArt>& skin)
+{
+    auto* package = new DynamicObject();
+    package->setProperty("Name", "Default");
+    package->setProperty("Author", "Quillon");
+    package->setProperty("Product", "QuillonPluginSuite");
+    Array<var> map;
+    for (auto& element : skin)
+    {
+        auto* entry = new DynamicObject();
+        entry->setProperty("ElementId", element.elementId);
+        Array<var> files;
+        for (auto& p : element.pictures)
+            files.add(p.file);
+        entry->setProperty("FileNames", files);
+        map.add(var(entry));
+    }
+    package->setProperty("ResourceMap", map);
+    auto* root = new DynamicObject();
+    root->setProperty("SkinPackage", var(package));
+    return JSON::toString(var(root), false) + "\n";
+}
+
+} // namespace plumo::artwork

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The names of the skinnable picture elements; each name's text is the name
+// itself, as "SkinPackage.json" writes it.
+namespace plumo::juce_plugin_template::SkinElementIds {
+
+inline const juce::Identifier AmpPage_AmpBrowser_Background{ "AmpPage_AmpBrowser_Background" };
+inline const juce::Identifier AmpPage_AmpBrowser_Model_Button_QV{ "AmpPage_AmpBrowser_Model_Button_QV" };
+inline const juce::Identifier AmpPage_AmpBrowser_Model_Button_WN{ "AmpPage_AmpBrowser_Model_Button_WN" };
+inline const juce::Identifier AmpPage_AmpBrowser_Model_Button_RZ{ "AmpPage_AmpBrowser_Model_Button_RZ" };
+inline const juce::Identifier AmpPage_AmpBrowser_Shadow{ "AmpPage_AmpBrowser_Shadow" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Button_10db{ "AmpPage_AmpModel_QV_Button_10db" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Button_Bright{ "AmpPage_AmpModel_QV_Button_Bright" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Button_Deep{ "AmpPage_AmpModel_QV_Button_Deep" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Header_Button_Browse{ "AmpPage_AmpModel_QV_Header_Button_Browse" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Header_Button_Next{ "AmpPage_AmpModel_QV_Header_Button_Next" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Header_Button_Power{ "AmpPage_AmpModel_QV_Header_Button_Power" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Header_Button_Previous{ "AmpPage_AmpModel_QV_Header_Button_Previous" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Header_Logo{ "AmpPage_AmpModel_QV_Header_Logo" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_Bass{ "AmpPage_AmpModel_QV_Knob_Bass" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_Gain{ "AmpPage_AmpModel_QV_Knob_Gain" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_HighMid{ "AmpPage_AmpModel_QV_Knob_HighMid" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_LowMid{ "AmpPage_AmpModel_QV_Knob_LowMid" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_Treble{ "AmpPage_AmpModel_QV_Knob_Treble" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Knob_Volume{ "AmpPage_AmpModel_QV_Knob_Volume" };
+inline const juce::Identifier AmpPage_AmpModel_QV_Plate{ "AmpPage_AmpModel_QV_Plate" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Button_10db{ "AmpPage_AmpModel_WN_Button_10db" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Button_Bright{ "AmpPage_AmpModel_WN_Button_Bright" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Button_Deep{ "AmpPage_AmpModel_WN_Button_Deep" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Header_Button_Browse{ "AmpPage_AmpModel_WN_Header_Button_Browse" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Header_Button_Next{ "AmpPage_AmpModel_WN_Header_Button_Next" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Header_Button_Power{ "AmpPage_AmpModel_WN_Header_Button_Power" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Header_Button_Previous{ "AmpPage_AmpModel_WN_Header_Button_Previous" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Header_Logo{ "AmpPage_AmpModel_WN_Header_Logo" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_Bass{ "AmpPage_AmpModel_WN_Knob_Bass" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_Gain{ "AmpPage_AmpModel_WN_Knob_Gain" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_HighMid{ "AmpPage_AmpModel_WN_Knob_HighMid" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_LowMid{ "AmpPage_AmpModel_WN_Knob_LowMid" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_Treble{ "AmpPage_AmpModel_WN_Knob_Treble" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Knob_Volume{ "AmpPage_AmpModel_WN_Knob_Volume" };
+inline const juce::Identifier AmpPage_AmpModel_WN_Plate{ "AmpPage_AmpModel_WN_Plate" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Header_Button_Browse{ "AmpPage_AmpModel_RZ_Header_Button_Browse" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Header_Button_Next{ "AmpPage_AmpModel_RZ_Header_Button_Next" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Header_Button_Power{ "AmpPage_AmpModel_RZ_Header_Button_Power" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Header_Button_Previous{ "AmpPage_AmpModel_RZ_Header_Button_Previous" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Header_Logo{ "AmpPage_AmpModel_RZ_Header_Logo" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_Bass{ "AmpPage_AmpModel_RZ_Knob_Bass" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_Drive{ "AmpPage_AmpModel_RZ_Knob_Drive" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_Gain{ "AmpPage_AmpModel_RZ_Knob_Gain" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_Master{ "AmpPage_AmpModel_RZ_Knob_Master" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_MidFreq{ "AmpPage_AmpModel_RZ_Knob_MidFreq" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_MidLevel{ "AmpPage_AmpModel_RZ_Knob_MidLevel" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Knob_Treble{ "AmpPage_AmpModel_RZ_Knob_Treble" };
+inline const juce::Identifier AmpPage_AmpModel_RZ_Plate{ "AmpPage_AmpModel_RZ_Plate" };
+inline const juce::Identifier AmpPage_Background{ "AmpPage_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_Base_Background{ "AmpPage_CabinetBrowser_Base_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_Base_Shadow{ "AmpPage_CabinetBrowser_Base_Shadow" };
+inline const juce::Identifier AmpPage_CabinetBrowser_WNSeriesPage_Background{ "AmpPage_CabinetBrowser_WNSeriesPage_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_WNSeriesPage_Shadow{ "AmpPage_CabinetBrowser_WNSeriesPage_Shadow" };
+inline const juce::Identifier AmpPage_CabinetBrowser_JMSeriesPage_Background{ "AmpPage_CabinetBrowser_JMSeriesPage_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_JMSeriesPage_Shadow{ "AmpPage_CabinetBrowser_JMSeriesPage_Shadow" };
+inline const juce::Identifier AmpPage_CabinetBrowser_XFSeriesPage_Background{ "AmpPage_CabinetBrowser_XFSeriesPage_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_XFSeriesPage_Shadow{ "AmpPage_CabinetBrowser_XFSeriesPage_Shadow" };
+inline const juce::Identifier AmpPage_CabinetBrowser_UserPage_Background{ "AmpPage_CabinetBrowser_UserPage_Background" };
+inline const juce::Identifier AmpPage_CabinetBrowser_UserPage_Shadow{ "AmpPage_CabinetBrowser_UserPage_Shadow" };
+inline const juce::Identifier AmpPage_CabinetControl_Button_Browse{ "AmpPage_CabinetControl_Button_Browse" };
+inline const juce::Identifier AmpPage_CabinetControl_Button_Cabinet{ "AmpPage_CabinetControl_Button_Cabinet" };
+inline const juce::Identifier AmpPage_CabinetControl_Button_Next{ "AmpPage_CabinetControl_Button_Next" };
+inline const juce::Identifier AmpPage_CabinetControl_Button_Previous{ "AmpPage_CabinetControl_Button_Previous" };
+inline const juce::Identifier Default{ "Default" };
+inline const juce::Identifier LookAndFeel_Icon_Button_Close{ "LookAndFeel_Icon_Button_Close" };
+inline const juce::Identifier LookAndFeel_Stub_Button{ "LookAndFeel_Stub_Button" };
+inline const juce::Identifier PedalPage_Background{ "PedalPage_Background" };
+inline const juce::Identifier PedalPage_PedalBoard_Background_Noise{ "PedalPage_PedalBoard_Background_Noise" };
+inline const juce::Identifier PedalPage_PedalBoard_Button_EmptySlot{ "PedalPage_PedalBoard_Button_EmptySlot" };
+inline const juce::Identifier PedalPage_PedalBrowser_Background{ "PedalPage_PedalBrowser_Background" };
+inline const juce::Identifier PedalPage_StompModel_Scorra_Box{ "PedalPage_StompModel_Scorra_Box" };
+inline const juce::Identifier PedalPage_StompModel_Scorra_Shadow{ "PedalPage_StompModel_Scorra_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Swirlodon_Box{ "PedalPage_StompModel_Swirlodon_Box" };
+inline const juce::Identifier PedalPage_StompModel_Swirlodon_Shadow{ "PedalPage_StompModel_Swirlodon_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_WN260_Box{ "PedalPage_StompModel_WN260_Box" };
+inline const juce::Identifier PedalPage_StompModel_WN260_Shadow{ "PedalPage_StompModel_WN260_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Dualvane_Box{ "PedalPage_StompModel_Dualvane_Box" };
+inline const juce::Identifier PedalPage_StompModel_Dualvane_Shadow{ "PedalPage_StompModel_Dualvane_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Grindel_Box{ "PedalPage_StompModel_Grindel_Box" };
+inline const juce::Identifier PedalPage_StompModel_Grindel_Shadow{ "PedalPage_StompModel_Grindel_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Orbisel_Box{ "PedalPage_StompModel_Orbisel_Box" };
+inline const juce::Identifier PedalPage_StompModel_Orbisel_Shadow{ "PedalPage_StompModel_Orbisel_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Subtavo_Box{ "PedalPage_StompModel_Subtavo_Box" };
+inline const juce::Identifier PedalPage_StompModel_Subtavo_Shadow{ "PedalPage_StompModel_Subtavo_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_Brashford_Box{ "PedalPage_StompModel_Brashford_Box" };
+inline const juce::Identifier PedalPage_StompModel_Brashford_Shadow{ "PedalPage_StompModel_Brashford_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_HVNCompressor_Box{ "PedalPage_StompModel_HVNCompressor_Box" };
+inline const juce::Identifier PedalPage_StompModel_HVNCompressor_Shadow{ "PedalPage_StompModel_HVNCompressor_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_SubtavoDlx_Box{ "PedalPage_StompModel_SubtavoDlx_Box" };
+inline const juce::Identifier PedalPage_StompModel_SubtavoDlx_Shadow{ "PedalPage_StompModel_SubtavoDlx_Shadow" };
+inline const juce::Identifier PedalPage_StompModel_HVNCompressorDlx_Box{ "PedalPage_StompModel_HVNCompressorDlx_Box" };
+inline const juce::Identifier PedalPage_StompModel_HVNCompressorDlx_Shadow{ "PedalPage_StompModel_HVNCompressorDlx_Shadow" };
+inline const juce::Identifier Components_Power_Button{ "Components_Power_Button" };
+inline const juce::Identifier Cabinet_Plate{ "Cabinet_Plate" };
+inline const juce::Identifier CabinetControl_PowerButton_Dark{ "CabinetControl_PowerButton_Dark" };
+
+} // namespace plumo::juce_plugin_template::SkinElementIds
