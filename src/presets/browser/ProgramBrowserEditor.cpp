@@ -105,6 +105,18 @@ bool copyXmlFilesRecursive(const juce::File& source, const juce::File& target, i
     return ok;
 }
 
+// A menu item with its own action and, where the menus give one, an id.
+void addActionItem(juce::PopupMenu& menu, int id, const juce::String& text, bool enabled, bool ticked,
+                   std::function<void()> action)
+{
+    juce::PopupMenu::Item item(text);
+    item.itemID = id;
+    item.isEnabled = enabled;
+    item.isTicked = ticked;
+    item.action = std::move(action);
+    menu.addItem(std::move(item));
+}
+
 juce::File freeTarget(const juce::File& folder, const juce::String& name)
 {
     const auto target = folder.getChildFile(name);
@@ -493,7 +505,7 @@ juce::PopupMenu ProgramBrowserEditor::createProgramPopupMenu(int programNumber)
     juce::Component::SafePointer<ProgramBrowserEditor> safe(this);
 
     juce::PopupMenu assign;
-    assign.addItem(1, juce::translate("No Assign"), true, false, [safe, programNumber] {
+    addActionItem(assign, 1, juce::translate("No Assign"), true, false, [safe, programNumber] {
         if (safe != nullptr)
             safe->removeFromSlots_(programNumber);
     });
@@ -503,7 +515,7 @@ juce::PopupMenu ProgramBrowserEditor::createProgramPopupMenu(int programNumber)
         const bool filled = library.getSoundInfo(table.get(s), held);
         const auto text = ProgramTableModel::createProgramChangeIdentifier(s) + " "
                           + (filled ? juce::String::fromUTF8(held.name.c_str()) : juce::String());
-        assign.addItem(s + 2, text, true, false, [safe, programNumber, s] {
+        addActionItem(assign, s + 2, text, true, false, [safe, programNumber, s] {
             if (safe != nullptr)
                 safe->assignToSlot_(programNumber, s);
         });
@@ -512,11 +524,11 @@ juce::PopupMenu ProgramBrowserEditor::createProgramPopupMenu(int programNumber)
     const bool editable = programOperator.checkEditableProgram(programNumber);
     juce::PopupMenu menu;
     menu.addSubMenu(juce::translate("Add to Program Change"), assign);
-    menu.addItem(0, juce::translate("Edit this preset file"), editable, false, [safe, programNumber] {
+    addActionItem(menu, 0, juce::translate("Edit this preset file"), editable, false, [safe, programNumber] {
         if (safe != nullptr && safe->openEditDialog)
             safe->openEditDialog(programNumber);
     });
-    menu.addItem(0, juce::translate("Delete this preset file"), editable, false, [safe, programNumber] {
+    addActionItem(menu, 0, juce::translate("Delete this preset file"), editable, false, [safe, programNumber] {
         if (safe != nullptr)
             safe->programOperator.openDeleteDialog(programNumber);
     });
@@ -527,11 +539,11 @@ juce::PopupMenu ProgramBrowserEditor::createProgramChangeAssignPopupMenu(int slo
 {
     auto& library = programOperator.getDatasource();
     const int held = library.getSoundReferenceTable(SoundDatasource::tableProgramChange).get(slot);
-    const auto favorites = library.getSoundReferenceTable(SoundDatasource::tableFavorites);
+    auto& favorites = library.getSoundReferenceTable(SoundDatasource::tableFavorites);
     juce::Component::SafePointer<ProgramBrowserEditor> safe(this);
 
     juce::PopupMenu menu;
-    menu.addItem(1, juce::translate("No Assign"), true, held < 0, [safe, slot] {
+    addActionItem(menu, 1, juce::translate("No Assign"), true, held < 0, [safe, slot] {
         if (safe != nullptr)
             safe->emptySlot_(slot);
     });
@@ -543,7 +555,7 @@ juce::PopupMenu ProgramBrowserEditor::createProgramChangeAssignPopupMenu(int slo
     const auto addProgram = [&](juce::PopupMenu& to, int n) {
         SoundInfo info;
         library.getSoundInfo(n, info);
-        to.addItem(n + 2, juce::String::fromUTF8(info.name.c_str()), true, n == held, [safe, n, slot] {
+        addActionItem(to, n + 2, juce::String::fromUTF8(info.name.c_str()), true, n == held, [safe, n, slot] {
             if (safe != nullptr)
                 safe->assignToSlot_(n, slot);
         });
