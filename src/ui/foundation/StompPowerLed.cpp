@@ -50,6 +50,8 @@ void StompPowerLed::setLitImmediately(bool lit)
     glowImage.setAlpha(1.0f);
     glowImage.setVisible(lit);
     lastState = lit;
+    // The switch agrees, so its pending or next notice of this state is no change.
+    value = lit;
     repaint();
 }
 
