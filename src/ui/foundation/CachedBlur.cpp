@@ -51,16 +51,34 @@ juce::Image CachedBlur::render(const juce::Image& source)
         return result;
 
     keepSource(source);
-    smallW = (source.getWidth() + factor - 1) / factor;
-    smallH = (source.getHeight() + factor - 1) / factor;
-    const auto planeSize = (size_t)(smallW * smallH);
-    if (planes.size() != planeSize * 4)
-        planes.assign(planeSize * 4, 0.0f);
-    const auto longest = (size_t)juce::jmax(smallW, smallH);
-    if (scratch.size() != longest)
-        scratch.assign(longest, 0.0f);
+    const int w = source.getWidth(), h = source.getHeight();
     if (!result.isValid() || result.getBounds() != source.getBounds())
-        result = juce::Image(juce::Image::ARGB, source.getWidth(), source.getHeight(), false);
+    {
+        result = juce::Image(juce::Image::ARGB, w, h, false);
+        smallW = (w + factor - 1) / factor;
+        smallH = (h + factor - 1) / factor;
+        const auto size = (size_t)(smallW * smallH) * 4;
+        pixels.assign(size, 0.0f);
+        work.assign(size, 0.0f);
+        blendedRow.assign((size_t)smallW * 4, 0.0f);
+        // Sample positions of the enlargement, edges held.
+        auto positions = [this](int count, int smallCount, std::vector<int>& first, std::vector<int>& second,
+                                std::vector<float>& weight)
+        {
+            first.resize((size_t)count);
+            second.resize((size_t)count);
+            weight.resize((size_t)count);
+            for (int i = 0; i < count; ++i)
+            {
+                const float at = juce::jlimit(0.0f, (float)(smallCount - 1), ((float)i + 0.5f) / (float)factor - 0.5f);
+                first[(size_t)i] = (int)at;
+                second[(size_t)i] = juce::jmin((int)at + 1, smallCount - 1);
+                weight[(size_t)i] = at - (float)(int)at;
+            }
+        };
+        positions(w, smallW, column0, column1, columnWeight);
+        positions(h, smallH, row0, row1, rowWeight);
+    }
 
     reduce(source);
     boxPasses();
@@ -69,44 +87,54 @@ juce::Image CachedBlur::render(const juce::Image& source)
     return result;
 }
 
+namespace
+{
+
+// Adds the pixels of one source row into a row of the reduced picture.
+template <typename ReadPixel>
+void addRow(const juce::uint8* line, int width, int stride, int factor, float* into, ReadPixel read)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        float* p = into + (x / factor) * 4;
+        read(line + x * stride, p);
+    }
+}
+
+} // namespace
+
 // Each pixel of the reduced picture is the mean of its factor x factor block.
 void CachedBlur::reduce(const juce::Image& source)
 {
-    std::fill(planes.begin(), planes.end(), 0.0f);
+    std::fill(pixels.begin(), pixels.end(), 0.0f);
     const juce::Image::BitmapData data(source, juce::Image::BitmapData::readOnly);
-    const auto planeSize = (size_t)(smallW * smallH);
-    float* a = planes.data();
-    float* r = a + planeSize;
-    float* g = r + planeSize;
-    float* b = g + planeSize;
     for (int y = 0; y < data.height; ++y)
     {
         const auto* line = data.getLinePointer(y);
-        const auto row = (size_t)((y / factor) * smallW);
-        for (int x = 0; x < data.width; ++x)
+        float* row = pixels.data() + (size_t)((y / factor) * smallW) * 4;
+        switch (data.pixelFormat)
         {
-            const auto* px = line + x * data.pixelStride;
-            float pa, pr, pg, pb;
-            switch (data.pixelFormat)
-            {
-            case juce::Image::ARGB:
-            {
-                const auto* p = reinterpret_cast<const juce::PixelARGB*>(px);
-                pa = p->getAlpha(), pr = p->getRed(), pg = p->getGreen(), pb = p->getBlue();
-                break;
-            }
-            case juce::Image::RGB:
-            {
-                const auto* p = reinterpret_cast<const juce::PixelRGB*>(px);
-                pa = 255.0f, pr = p->getRed(), pg = p->getGreen(), pb = p->getBlue();
-                break;
-            }
-            default:
-                pa = pr = pg = pb = *px;
-                break;
-            }
-            const auto i = row + (size_t)(x / factor);
-            a[i] += pa, r[i] += pr, g[i] += pg, b[i] += pb;
+        case juce::Image::ARGB:
+            addRow(line, data.width, data.pixelStride, factor, row,
+                   [](const juce::uint8* px, float* p)
+                   {
+                       const auto* argb = reinterpret_cast<const juce::PixelARGB*>(px);
+                       p[0] += argb->getAlpha(), p[1] += argb->getRed(), p[2] += argb->getGreen(),
+                           p[3] += argb->getBlue();
+                   });
+            break;
+        case juce::Image::RGB:
+            addRow(line, data.width, data.pixelStride, factor, row,
+                   [](const juce::uint8* px, float* p)
+                   {
+                       const auto* rgb = reinterpret_cast<const juce::PixelRGB*>(px);
+                       p[0] += 255.0f, p[1] += rgb->getRed(), p[2] += rgb->getGreen(), p[3] += rgb->getBlue();
+                   });
+            break;
+        default:
+            addRow(line, data.width, data.pixelStride, factor, row,
+                   [](const juce::uint8* px, float* p) { p[0] += *px, p[1] += *px, p[2] += *px, p[3] += *px; });
+            break;
         }
     }
     for (int sy = 0; sy < smallH; ++sy)
@@ -116,8 +144,9 @@ void CachedBlur::reduce(const juce::Image& source)
         {
             const int cols = juce::jmin(factor, data.width - sx * factor);
             const float scale = 1.0f / (float)(rows * cols);
-            const auto i = (size_t)(sy * smallW + sx);
-            a[i] *= scale, r[i] *= scale, g[i] *= scale, b[i] *= scale;
+            float* p = pixels.data() + (size_t)(sy * smallW + sx) * 4;
+            for (int c = 0; c < 4; ++c)
+                p[c] *= scale;
         }
     }
 }
@@ -125,20 +154,49 @@ void CachedBlur::reduce(const juce::Image& source)
 namespace
 {
 
-// One box pass over n values spaced by stride, edges repeated.
-void boxLine(float* values, int n, int stride, int boxRadius, float* line)
+// One box pass along a row of n pixels (four channels), edges repeated.
+void boxRow(const float* in, float* out, int n, int boxRadius)
 {
-    for (int i = 0; i < n; ++i)
-        line[i] = values[i * stride];
     const float scale = 1.0f / (float)(2 * boxRadius + 1);
-    auto at = [&](int i) { return line[juce::jlimit(0, n - 1, i)]; };
-    float sum = 0.0f;
+    float sum[4] = {};
     for (int k = -boxRadius; k <= boxRadius; ++k)
-        sum += at(k);
+        for (int c = 0; c < 4; ++c)
+            sum[c] += in[juce::jlimit(0, n - 1, k) * 4 + c];
     for (int i = 0; i < n; ++i)
     {
-        values[i * stride] = sum * scale;
-        sum += at(i + boxRadius + 1) - at(i - boxRadius);
+        const float* enter = in + juce::jmin(i + boxRadius + 1, n - 1) * 4;
+        const float* leave = in + juce::jmax(i - boxRadius, 0) * 4;
+        for (int c = 0; c < 4; ++c)
+        {
+            out[i * 4 + c] = sum[c] * scale;
+            sum[c] += enter[c] - leave[c];
+        }
+    }
+}
+
+// One box pass down the columns of a w x h picture (four channels), whole
+// rows at a time, edges repeated; sums holds w x 4 floats.
+void boxColumns(const float* in, float* out, int w, int h, int boxRadius, float* sums)
+{
+    const int rowSize = w * 4;
+    const float scale = 1.0f / (float)(2 * boxRadius + 1);
+    std::fill(sums, sums + rowSize, 0.0f);
+    for (int k = -boxRadius; k <= boxRadius; ++k)
+    {
+        const float* row = in + juce::jlimit(0, h - 1, k) * rowSize;
+        for (int i = 0; i < rowSize; ++i)
+            sums[i] += row[i];
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const float* enter = in + juce::jmin(y + boxRadius + 1, h - 1) * rowSize;
+        const float* leave = in + juce::jmax(y - boxRadius, 0) * rowSize;
+        float* o = out + y * rowSize;
+        for (int i = 0; i < rowSize; ++i)
+        {
+            o[i] = sums[i] * scale;
+            sums[i] += enter[i] - leave[i];
+        }
     }
 }
 
@@ -148,17 +206,11 @@ void CachedBlur::boxPasses()
 {
     if (boxRadius <= 0)
         return;
-    const auto planeSize = (size_t)(smallW * smallH);
-    for (int c = 0; c < 4; ++c)
+    for (int pass = 0; pass < 3; ++pass)
     {
-        float* plane = planes.data() + planeSize * (size_t)c;
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            for (int y = 0; y < smallH; ++y)
-                boxLine(plane + y * smallW, smallW, 1, boxRadius, scratch.data());
-            for (int x = 0; x < smallW; ++x)
-                boxLine(plane + x, smallH, smallW, boxRadius, scratch.data());
-        }
+        for (int y = 0; y < smallH; ++y)
+            boxRow(pixels.data() + (size_t)(y * smallW) * 4, work.data() + (size_t)(y * smallW) * 4, smallW, boxRadius);
+        boxColumns(work.data(), pixels.data(), smallW, smallH, boxRadius, blendedRow.data());
     }
 }
 
@@ -166,35 +218,27 @@ void CachedBlur::boxPasses()
 void CachedBlur::enlarge()
 {
     const juce::Image::BitmapData data(result, juce::Image::BitmapData::writeOnly);
-    const auto planeSize = (size_t)(smallW * smallH);
-    const float* planesAt[4] = {planes.data(), planes.data() + planeSize, planes.data() + 2 * planeSize,
-                                planes.data() + 3 * planeSize};
+    const int rowSize = smallW * 4;
     for (int y = 0; y < data.height; ++y)
     {
-        const float fy = juce::jlimit(0.0f, (float)(smallH - 1), ((float)y + 0.5f) / (float)factor - 0.5f);
-        const int y0 = (int)fy;
-        const int y1 = juce::jmin(y0 + 1, smallH - 1);
-        const float wy = fy - (float)y0;
+        const float* top = pixels.data() + (size_t)(row0[(size_t)y] * rowSize);
+        const float* bottom = pixels.data() + (size_t)(row1[(size_t)y] * rowSize);
+        const float wy = rowWeight[(size_t)y];
+        float* blended = blendedRow.data();
+        for (int i = 0; i < rowSize; ++i)
+            blended[i] = top[i] + (bottom[i] - top[i]) * wy;
+
         auto* line = data.getLinePointer(y);
         for (int x = 0; x < data.width; ++x)
         {
-            const float fx = juce::jlimit(0.0f, (float)(smallW - 1), ((float)x + 0.5f) / (float)factor - 0.5f);
-            const int x0 = (int)fx;
-            const int x1 = juce::jmin(x0 + 1, smallW - 1);
-            const float wx = fx - (float)x0;
-            float v[4];
-            for (int c = 0; c < 4; ++c)
-            {
-                const float* p = planesAt[c];
-                const float top = p[y0 * smallW + x0] + (p[y0 * smallW + x1] - p[y0 * smallW + x0]) * wx;
-                const float bottom = p[y1 * smallW + x0] + (p[y1 * smallW + x1] - p[y1 * smallW + x0]) * wx;
-                v[c] = top + (bottom - top) * wy;
-            }
-            const auto alpha = (juce::uint8)juce::jlimit(0, 255, (int)std::lround(v[0]));
-            auto channel = [alpha](float value)
-            { return (juce::uint8)juce::jlimit(0, (int)alpha, (int)std::lround(value)); };
+            const float* a = blended + column0[(size_t)x] * 4;
+            const float* b = blended + column1[(size_t)x] * 4;
+            const float wx = columnWeight[(size_t)x];
+            const int alpha = juce::jlimit(0, 255, (int)(a[0] + (b[0] - a[0]) * wx + 0.5f));
+            auto channel = [&](int c)
+            { return (juce::uint8)juce::jlimit(0, alpha, (int)(a[c] + (b[c] - a[c]) * wx + 0.5f)); };
             reinterpret_cast<juce::PixelARGB*>(line + x * data.pixelStride)
-                ->setARGB(alpha, channel(v[1]), channel(v[2]), channel(v[3]));
+                ->setARGB((juce::uint8)alpha, channel(1), channel(2), channel(3));
         }
     }
 }

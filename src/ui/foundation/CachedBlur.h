@@ -39,7 +39,12 @@ private:
     int factor = 1, boxRadius = 0;
     int smallW = 0, smallH = 0;
     juce::Image lastSource, result;
-    std::vector<float> planes, scratch; // four premultiplied channels, smallW x smallH each
+    // The reduced picture, four premultiplied channels per pixel (A, R, G, B),
+    // and work space of the same size.
+    std::vector<float> pixels, work;
+    // Where each column and row of the result samples the reduced picture.
+    std::vector<int> column0, column1, row0, row1;
+    std::vector<float> columnWeight, rowWeight, blendedRow;
 };
 
 } // namespace plumo::ui
