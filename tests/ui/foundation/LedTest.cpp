@@ -1,5 +1,5 @@
 #include "kit/UiKit.h"
-#include "ui/foundation/StompPowerLed.h"
+#include "ui/foundation/controls/StompPowerLed.h"
 
 #include <gtest/gtest.h>
 

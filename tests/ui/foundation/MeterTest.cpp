@@ -1,5 +1,5 @@
 #include "kit/UiKit.h"
-#include "ui/foundation/LevelMeters.h"
+#include "ui/foundation/controls/LevelMeters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/foundation/StompPowerLed.h"
+#include "ui/foundation/controls/StompPowerLed.h"
 
 #include "BinaryData.h"
 

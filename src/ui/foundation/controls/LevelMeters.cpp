@@ -1,4 +1,4 @@
-#include "ui/foundation/LevelMeters.h"
+#include "ui/foundation/controls/LevelMeters.h"
 
 #include "BinaryData.h"
 #include "processor/PluginProcessor.h"
