@@ -7,6 +7,7 @@
 
 using namespace plumo::juce_plugin_template;
 using namespace plumo::quillon_plugin::ui;
+using plumo::quillon_plugin::DspProcessor;
 using plumo::uitest::pixel;
 using plumo::uitest::pump;
 using plumo::uitest::snap;
@@ -239,4 +240,46 @@ TEST(DlxStompLevelMeter, LampsLightFromTheRightByThreshold)
         rig.tickWith(c.level);
         EXPECT_EQ(litLamps(), c.lamps) << c.level;
     }
+}
+
+TEST(StompLevelMeter, FollowsACompressorPlayedThroughTheProcessor)
+{
+    plumo::uitest::UiFixture fixture;
+    auto& p = *fixture.processor;
+    p.prepareToPlay(48000.0, 480);
+    auto set = [&p](unsigned index, float value)
+    {
+        auto* parameter = p.apvtsManager->getProgramParameterByIndex(index);
+        ASSERT_NE(parameter, nullptr) << index;
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    };
+    set(DspProcessor::kFirstPedal, 3.0f); // the first slot holds the WN260 compressor
+    set(DspProcessor::kFirstPedal + 1, 1.0f);
+    set(DspProcessor::kAllPedalsOn, 1.0f);
+    set(DspProcessor::kNumberOfPedals, 1.0f);
+    pump(100);
+
+    juce::Component panel;
+    StompLevelMeter meter(p, 0);
+    panel.addAndMakeVisible(meter);
+    meter.setBounds(10, 10, 20, 100);
+    plumo::uitest::OnDesktop shown(panel, {100, 100, 100, 150});
+    meter.attachment.switchValue = true;
+    pump(20);
+    meter.attachment.stopTimer();
+
+    std::vector<float> levels;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        play(p, tick < 20 ? 0.9f : 0.0f, 2);
+        meter.attachment.timerCallback();
+        levels.push_back(meter.attachment.getLevel());
+    }
+    // Loud: a reduction of tens of units. Silence: the compressor lets go at
+    // once and the display falls 1.536 a tick (96 a second) down to it.
+    EXPECT_GT(levels[19], 10.0f);
+    for (size_t i = 20; i < levels.size() && levels[i - 1] > 2.0f; ++i)
+        EXPECT_NEAR(levels[i], levels[i - 1] - 1.536f, 1e-3f) << "tick " << i;
+    EXPECT_LT(levels.back(), 1.0f);
+    p.releaseResources();
 }
