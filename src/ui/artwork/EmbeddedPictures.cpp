@@ -429,11 +429,18 @@ std::vector<Picture> embeddedPictures()
         }));
 
     // LED and meter lamps.
-    add(pic("led_glow.png", 86, 86, [](Canvas& c) { bead(c, { 21.5f, 21.5f }, 5.0f, Colour(0xff4aa8ff), true, 18.0f); }));
+    // The pedal lamp and the meter lamps: lit beads the size of the dark one,
+    // with the light they throw.
+    auto litLamp = [](Canvas& c, Colour colour) {
+        const Point<float> centre(c.w * 0.5f, c.h * 0.5f);
+        lampHalo(c, centre, 5.5f, c.w * 0.5f - 0.5f, colour);
+        bead(c, centre, 5.5f, colour, true, 12.0f);
+    };
+    add(pic("led_glow.png", 86, 86, [litLamp](Canvas& c) { litLamp(c, Colour(0xff4aa8ff)); }));
     add(pic("led_off.png", 30, 30, [](Canvas& c) { bead(c, { 7.5f, 7.5f }, 5.5f, Colour(0xff39434f), false, 0); }));
-    add(pic("lamp_green.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xff58ff58), true, 18.0f); }));
-    add(pic("lamp_yellow.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xffffd33f), true, 18.0f); }));
-    add(pic("lamp_red.png", 85, 85, [](Canvas& c) { bead(c, { 21.25f, 21.25f }, 5.5f, Colour(0xffff5858), true, 18.0f); }));
+    add(pic("lamp_green.png", 85, 85, [litLamp](Canvas& c) { litLamp(c, Colour(0xff58ff58)); }));
+    add(pic("lamp_yellow.png", 85, 85, [litLamp](Canvas& c) { litLamp(c, Colour(0xffffd33f)); }));
+    add(pic("lamp_red.png", 85, 85, [litLamp](Canvas& c) { litLamp(c, Colour(0xffff5858)); }));
 
     // Application icon (alert and about pane).
     {

@@ -369,6 +369,18 @@ void bead(Canvas& c, Point<float> centre, float radius, Colour colour, bool lit,
     g.fillEllipse(Rectangle<float>(radius * 0.6f, radius * 0.4f).withCentre(centre.translated(-radius * 0.3f, -radius * 0.45f)));
 }
 
+void lampHalo(Canvas& c, Point<float> centre, float innerRadius, float outerRadius, Colour colour)
+{
+    ColourGradient light(colour.withAlpha(0.55f), centre.x, centre.y, colour.withAlpha(0.0f), centre.x + outerRadius,
+                         centre.y, true);
+    const auto inner = (double) (innerRadius / outerRadius);
+    light.addColour(inner, colour.withAlpha(0.45f));
+    light.addColour(inner + (1.0 - inner) * 0.35, colour.withAlpha(0.16f));
+    light.addColour(inner + (1.0 - inner) * 0.7, colour.withAlpha(0.04f));
+    c.g.setGradientFill(light);
+    c.g.fillEllipse(Rectangle<float>(outerRadius * 2, outerRadius * 2).withCentre(centre));
+}
+
 void pilotLamp(Canvas& c, Point<float> centre, float radius, Colour colour, bool lit)
 {
     auto& g = c.g;

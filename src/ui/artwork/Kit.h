@@ -69,6 +69,9 @@ void cornerProtector(juce::Graphics& g, juce::Point<float> corner, float size, i
 void knobCap(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool dotted, bool light);
 void pedalKnob(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool longShadow, juce::Colour glowColour);
 void bead(Canvas& c, juce::Point<float> centre, float radius, juce::Colour colour, bool lit, float haloRadius);
+// The light a lit lamp throws around itself: strongest at the bead's edge
+// (inner radius), gone at the outer radius.
+void lampHalo(Canvas& c, juce::Point<float> centre, float innerRadius, float outerRadius, juce::Colour colour);
 void pilotLamp(Canvas& c, juce::Point<float> centre, float radius, juce::Colour colour, bool lit);
 
 // White line icons (2 px strokes at twice the size, rounded ends).
