@@ -229,9 +229,11 @@ TEST_F(KnobOnProcessor, RightPressOpensTheLearnMenuOnEnabledKnobsOnly)
 
 TEST_F(KnobOnProcessor, HoverShowsTheValueAndHoldsItForASecond)
 {
+    // The pointer away from where the window opens, or its entry holds the value.
+    juce::Desktop::setMousePosition({ 5, 5 });
+    pump(50);
     ShownKnob k(UnmanagedKnob::ampSlate, parameter, undo, "GATE");
     Mouse mouse(k.stage);
-    juce::Desktop::setMousePosition({ 5, 5 });
     mouse.move({ 195, 125 }); // off the knob
     pump(20);
     const auto valueText = k.knob.getCurrentValueLabel(true);
