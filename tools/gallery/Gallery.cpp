@@ -248,7 +248,8 @@ Image knobSheet(plumo::ui::PlumoLookAndFeel& look)
     using Knob = plumo::quillon_plugin::ui::Knob;
     const float scale = 2.0f;
     const int cellW = 90, cellH = 110, columns = 5;
-    Image out(Image::ARGB, roundToInt((float) (cellW * columns + 20) * scale), roundToInt((float) (cellH * 15 + 20) * scale), true);
+    Image out(Image::ARGB, roundToInt((float) (cellW * columns + 20) * scale),
+              roundToInt((float) (cellH * 15 + 20) * scale), true);
     Graphics g(out);
     g.fillAll(stage);
     g.addTransform(AffineTransform::scale(scale));

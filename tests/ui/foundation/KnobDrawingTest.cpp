@@ -208,7 +208,8 @@ TEST(KnobDrawing, PedalLabelColourAndHeaderTextUnderItsEditor)
     for (auto mode : { K::header, K::ampSlate })
     {
         DrawnKnob k(mode, { 0.0f, 1.0f }, 0.5f);
-        const auto textArea = mode == K::header ? juce::Rectangle<int>(0, 0, 38, 24) : juce::Rectangle<int>(5, 49, 70, 13);
+        const auto textArea =
+            mode == K::header ? juce::Rectangle<int>(0, 0, 38, 24) : juce::Rectangle<int>(5, 49, 70, 13);
         EXPECT_GT(inkedPixels(k.draw().getClippedImage(textArea)), 10);
         k.knob.showEditor();
         ASSERT_NE(k.knob.getEditor(), nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace plumo::quillon_plugin::ui {
@@ -66,8 +67,14 @@ struct EditorColours
 
 EditorColours editorColoursFor(Mode mode)
 {
-    const EditorColours dark{ juce::Colour(0xff11161f), juce::Colour(0xffdddfe0), juce::Colour(0xffdddfe0), {}, {}, {} };
-    const EditorColours light{ juce::Colour(0xffa7afbe), juce::Colour(0xff333333), juce::Colour(0xff333333), {}, {}, {} };
+    const EditorColours dark{ juce::Colour(0xff11161f), juce::Colour(0xffdddfe0), juce::Colour(0xffdddfe0),
+                              {},
+                              {},
+                              {} };
+    const EditorColours light{ juce::Colour(0xffa7afbe), juce::Colour(0xff333333), juce::Colour(0xff333333),
+                               {},
+                               {},
+                               {} };
     const EditorColours grey{ juce::Colour(0xff3d4243), juce::Colour(0xffdddfe0), juce::Colour(0xffdddfe0), {},
                               juce::Colour(0xff3d4243), juce::Colour(0xff3d4243) };
     const EditorColours headerColours{ {}, juce::Colour(0xd9ffffff), juce::Colour(0xffdddfe0), juce::Colour(0x33ffffff),
