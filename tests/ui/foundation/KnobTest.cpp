@@ -55,8 +55,11 @@ TEST_F(KnobOnProcessor, EachDragIsOneUndoStepAndReachesTheDsp)
     for (int gapMs : { 0, 30 })
     {
         SCOPED_TRACE("gap " + juce::String(gapMs));
+        // A gesture writes the start value into the tree at once, so no late
+        // flush adds a step after the history is cleared.
+        parameter.beginChangeGesture();
         parameter.setValueNotifyingHost(0.5f);
-        pump(50);
+        parameter.endChangeGesture();
         undo.clearUndoHistory();
         ShownKnob k(UnmanagedKnob::ampSlate, parameter, undo);
         Mouse mouse(k.stage);
