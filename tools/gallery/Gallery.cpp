@@ -1,11 +1,12 @@
 // Renders sheets of the interface's look for review by eye: the embedded
-// pictures, a sample of the skin package "Default", and the look-and-feel's
+// pictures, every knob layout, a sample of the skin package "Default", and the look-and-feel's
 // menus, tooltips and faces. Usage: quillon_ui_gallery <out folder> <skins folder>
 #include "ui/foundation/FontProvider.h"
 #include "ui/foundation/LookAndFeel_PopupMenu.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Buttons.h"
+#include "ui/foundation/controls/Knob.h"
 #include "ui/foundation/controls/SegmentedControl.h"
 
 #include <BinaryData.h>
@@ -240,6 +241,46 @@ Image controlsSheet(const File& skins)
     return sheet(shots, 1600, 1.0f);
 }
 
+// Every knob layout at twice its size: at three values, disabled, and on a
+// bipolar range at its centre; pedal knobs with a label colour.
+Image knobSheet(plumo::ui::PlumoLookAndFeel& look)
+{
+    using Knob = plumo::quillon_plugin::ui::Knob;
+    const float scale = 2.0f;
+    const int cellW = 90, cellH = 110, columns = 5;
+    Image out(Image::ARGB, roundToInt((float) (cellW * columns + 20) * scale),
+              roundToInt((float) (cellH * 15 + 20) * scale), true);
+    Graphics g(out);
+    g.fillAll(stage);
+    g.addTransform(AffineTransform::scale(scale));
+    UndoManager undo;
+    for (int mode = 0; mode < 15; ++mode)
+    {
+        const auto size = static_cast<Knob::SizeMode>(mode);
+        const bool pedal = mode >= 6 && mode <= 9;
+        const int w = mode == 10 ? 67 : mode == 14 ? 37 : mode == 8 ? 53 : pedal ? 70 : 80;
+        const int h = mode == 10 ? 24 : mode == 14 ? 37 : mode == 8 ? 72 : pedal ? 100 : 85;
+        for (int column = 0; column < columns; ++column)
+        {
+            const bool bipolar = column == 4;
+            AudioParameterFloat parameter(ParameterID("p", 1), "p", bipolar ? NormalisableRange<float>(-1.0f, 1.0f)
+                                                                              : NormalisableRange<float>(0.0f, 10.0f),
+                                          bipolar ? 0.0f : (column == 3 ? 6.5f : 5.0f * (float) column));
+            Knob knob(size, parameter, "LEVEL " + String(mode), undo);
+            knob.setLookAndFeel(&look);
+            if (pedal && column == 1)
+                knob.setPedalModeLabelColour(Colour(0xffbdc0c2));
+            knob.setEnabled(column != 3);
+            knob.setBounds(0, 0, w, h);
+            Graphics::ScopedSaveState save(g);
+            g.setOrigin(10 + column * cellW, 10 + mode * cellH + 12);
+            knob.paintEntireComponent(g, false);
+            knob.setLookAndFeel(nullptr);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +296,7 @@ int main(int argc, char** argv)
     const File out(String::fromUTF8(argv[1])), skins(String::fromUTF8(argv[2]));
     out.createDirectory();
     bool ok = save(lookSheet(look), out.getChildFile("gallery-look.png"));
+    ok = save(knobSheet(look), out.getChildFile("gallery-knobs.png")) && ok;
 
     Array<std::pair<String, Image>> embedded;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)

@@ -172,7 +172,6 @@ void labelKey(Canvas& c, Rectangle<float> key, const String& label, bool on, boo
          Colours::white.withAlpha(on ? 0.95f : 0.75f));
 }
 
-void knobCapPicture(Canvas& c, Colour body, bool dotted, bool light) { knobCap(c, c.bounds(), body, dotted, light); }
 
 void ampSelect(Canvas& c, int state)
 {
@@ -329,21 +328,38 @@ std::vector<Picture> embeddedPictures()
     add(pic("tuner_pitch_down.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4, 3, 8.5f }, false), 1.0f); }));
     add(pic("tuner_pitch_up.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4, 3, 8.5f }, true), 1.0f); }));
 
-    // Knob caps (box 80 x 85 for the amplifier and header knobs).
-    add(pic("knob_cap_dark_slate.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff2e3540), false, false); }));
-    add(pic("knob_cap_light_blue.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffc4d6ea), false, true); }));
-    add(pic("knob_cap_dark_dotted.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff32373e), true, false); }));
-    add(pic("knob_cap_light_dotted.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffdfe3e8), true, true); }));
-    add(pic("knob_cap_dark_grey.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xff383b3d), false, false); }));
-    add(pic("knob_cap_silver.png", 160, 170, [](Canvas& c) { knobCapPicture(c, Colour(0xffc3c8cd), false, true); }));
+    // Knob caps. The amplifier and cabinet caps sit where those knobs turn
+    // their pointer (40, 24 in the 80 x 85 box), inside the ring of their
+    // value arcs; the pedal caps likewise under their pointers.
+    const Point<float> ampCentre{ 40.0f, 24.0f };
+    add(pic("knob_cap_dark_slate.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xff2e3540), false, false); }));
+    add(pic("knob_cap_light_blue.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xffc4d6ea), false, true); }));
+    add(pic("knob_cap_dark_dotted.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xff32373e), true, false); }));
+    add(pic("knob_cap_light_dotted.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xffdfe3e8), true, true); }));
+    add(pic("knob_cap_dark_grey.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xff383b3d), false, false); }));
+    add(pic("knob_cap_silver.png", 160, 170,
+            [=](Canvas& c) { ampKnobCap(c, ampCentre, 18.0f, Colour(0xffc3c8cd), false, true); }));
     add(pic("knob_pedal_black.png", 280, 400, 70, 100,
-            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colours::transparentBlack); }));
+            [](Canvas& c) {
+                pedalKnob(c, { 35.0f, 30.5f }, 21.0f, Colour(0xff1c1d1f), true, Colours::transparentBlack);
+            }));
     add(pic("knob_pedal_black_glow.png", 280, 400, 70, 100,
-            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colour(0x99b3201a)); }));
+            [](Canvas& c) { pedalKnob(c, { 35.0f, 30.5f }, 21.0f, Colour(0xff1c1d1f), true, Colour(0x99b3201a)); }));
     add(pic("knob_pedal_grey.png", 280, 400, 70, 100,
-            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff6f757c), false, Colours::transparentBlack); }));
+            [](Canvas& c) {
+                pedalKnob(c, { 35.0f, 31.0f }, 21.0f, Colour(0xff4f545a), true, Colours::transparentBlack);
+            }));
+    // Drawn into a 53 x 72 box, so its pointer centre (26.5, 25.5 of the
+    // knob) falls at 26.75, 20.4 of the picture.
     add(pic("knob_pedal_small.png", 107, 144, 53.5f, 72,
-            [](Canvas& c) { pedalKnob(c, c.bounds(), Colour(0xff1c1d1f), true, Colours::transparentBlack); }));
+            [](Canvas& c) {
+                pedalKnob(c, { 26.75f, 20.4f }, 15.5f, Colour(0xff1c1d1f), true, Colours::transparentBlack);
+            }));
 
     // Pedal buttons: footswitch caps and keys in four states each.
     for (auto [base, symbol] : { std::pair<const char*, int>{ "button_stomp_common_bypass", 0 }, { "button_stomp_twin", 1 } })

@@ -285,11 +285,64 @@ void knobCap(Canvas& c, Rectangle<float> box, Colour body, bool dotted, bool lig
     }
 }
 
-void pedalKnob(Canvas& c, Rectangle<float> box, Colour body, bool longShadow, Colour glowColour)
+void ampKnobCap(Canvas& c, Point<float> centre, float radius, Colour body, bool dotted, bool light)
 {
     auto& g = c.g;
+    const auto outer = Rectangle<float>(radius * 2.0f, radius * 2.0f).withCentre(centre);
+    Path capPath;
+    capPath.addEllipse(outer);
+    // Contact shadow, kept inside the ring the knob draws its arcs on.
+    softShadow(c, capPath, Colours::black.withAlpha(light ? 0.5f : 0.65f), radius * 0.11f,
+               { radius * 0.015f, radius * 0.1f });
+    // Skirt, lit from the upper left, with fine knurling.
+    g.setGradientFill(ColourGradient(body.brighter(light ? 0.25f : 0.55f), outer.getX(), outer.getY(),
+                                     body.darker(light ? 0.55f : 0.9f), outer.getRight(), outer.getBottom(), false));
+    g.fillEllipse(outer);
+    for (int i = 0; i < 90; ++i)
+    {
+        const float a = MathConstants<float>::twoPi * (float) i / 90.0f;
+        const auto dir = Point<float>(std::sin(a), -std::cos(a));
+        g.setColour((i % 2 == 0 ? Colours::black : Colours::white).withAlpha(light ? 0.08f : 0.1f));
+        g.drawLine(Line<float>(centre + dir * (radius * 0.87f), centre + dir * (radius * 0.985f)), 0.35f);
+    }
+    // Top face: a shallow dome with its light towards the upper left.
+    const auto top = outer.reduced(radius * 0.15f);
+    g.setColour(Colours::black.withAlpha(light ? 0.25f : 0.45f));
+    g.drawEllipse(top.expanded(0.3f), 0.6f);
+    ColourGradient face(body.brighter(light ? 0.12f : 0.32f), top.getX() + top.getWidth() * 0.3f,
+                        top.getY() + top.getHeight() * 0.25f, body.darker(light ? 0.12f : 0.3f), top.getRight(),
+                        top.getBottom(), true);
+    g.setGradientFill(face);
+    g.fillEllipse(top);
+    // Specular ring, brightest where the light falls.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.4f), top.getX(), top.getY(),
+                                     Colours::white.withAlpha(light ? 0.1f : 0.04f), top.getRight(), top.getBottom(),
+                                     false));
+    g.drawEllipse(top.reduced(0.45f), 0.6f);
+    if (dotted)
+    {
+        // The scale: eleven dots over the knob's 270 degrees, outside the cap.
+        const float rr = radius * 1.25f;
+        for (int i = 0; i <= 10; ++i)
+        {
+            const float a = MathConstants<float>::pi * (-0.75f + 1.5f * (float) i / 10.0f);
+            const auto p = centre + Point<float>(std::sin(a) * rr, -std::cos(a) * rr);
+            g.setColour((light ? Colour(0xff2d3238) : Colours::white).withAlpha(0.7f));
+            g.fillEllipse(Rectangle<float>(1.6f, 1.6f).withCentre(p));
+        }
+    }
+}
+
+void pedalKnob(Canvas& c, Rectangle<float> box, Colour body, bool longShadow, Colour glowColour)
+{
     const float d = box.getWidth() * 0.62f;
-    const auto centre = Point<float>(box.getCentreX(), box.getY() + box.getWidth() * 0.44f);
+    pedalKnob(c, { box.getCentreX(), box.getY() + box.getWidth() * 0.44f }, d * 0.5f, body, longShadow, glowColour);
+}
+
+void pedalKnob(Canvas& c, Point<float> centre, float radius, Colour body, bool longShadow, Colour glowColour)
+{
+    auto& g = c.g;
+    const float d = radius * 2.0f;
     const auto cap = Rectangle<float>(d, d).withCentre(centre);
     Path capPath;
     capPath.addEllipse(cap);

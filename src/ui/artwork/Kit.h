@@ -67,7 +67,12 @@ void speaker(juce::Graphics& g, juce::Point<float> centre, float radius, bool th
 void grilleCloth(juce::Graphics& g, const juce::Path& area, juce::Colour cloth, int seed);
 void cornerProtector(juce::Graphics& g, juce::Point<float> corner, float size, int quadrant);
 void knobCap(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool dotted, bool light);
+// The cap of an amplifier or cabinet knob around the centre its pointer turns
+// on (the knob draws its pointer and arcs over it).
+void ampKnobCap(Canvas& c, juce::Point<float> centre, float radius, juce::Colour body, bool dotted, bool light);
 void pedalKnob(Canvas& c, juce::Rectangle<float> box, juce::Colour body, bool longShadow, juce::Colour glowColour);
+void pedalKnob(Canvas& c, juce::Point<float> centre, float radius, juce::Colour body, bool longShadow,
+               juce::Colour glowColour);
 void bead(Canvas& c, juce::Point<float> centre, float radius, juce::Colour colour, bool lit, float haloRadius);
 // The light a lit lamp throws around itself: strongest at the bead's edge
 // (inner radius), gone at the outer radius.

@@ -47,6 +47,8 @@ void Mouse::press(juce::Point<int> p, juce::ModifierKeys buttons)
 
 void Mouse::release(juce::Point<int> p) { send(p, {}); }
 
+void Mouse::drag(juce::Point<int> p, juce::ModifierKeys buttons) { send(p, buttons); }
+
 void Mouse::click(juce::Point<int> p, juce::ModifierKeys buttons)
 {
     press(p, buttons);

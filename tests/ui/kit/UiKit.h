@@ -31,6 +31,8 @@ public:
     void move(juce::Point<int> p);
     void press(juce::Point<int> p, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void release(juce::Point<int> p);
+    // A move with the buttons held, after a press.
+    void drag(juce::Point<int> p, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void click(juce::Point<int> p, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void doubleClick(juce::Point<int> p);
 
