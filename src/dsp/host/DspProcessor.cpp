@@ -211,6 +211,7 @@ void DspProcessor::prepareToPlay(double hostSampleRate, int hostBlockSize, int h
     // A second input is taken as silent until a sample says otherwise.
     s.mSecondInputSilentFrames = QuillonPluginSuiteDsp::Impl::kSecondInputHold;
     s.mCopyRamp.Snap(1.0f);
+    s.mLanesChosen = false;
 
     mPrepared.store(true);
 }
@@ -244,6 +245,12 @@ void DspProcessor::processReplacing(const float* const* inputs, float* const* ou
         auto& held = s.mSecondInputSilentFrames;
         constexpr unsigned hold = QuillonPluginSuiteDsp::Impl::kSecondInputHold;
         held = silent ? (n >= hold - held ? hold : held + n) : 0;
+        if (!s.mLanesChosen && n > 0)
+        {
+            // Right after a prepare step there is nothing to fade from.
+            s.mLanesChosen = true;
+            s.mCopyRamp.Snap(held == hold ? 1.0f : 0.0f);
+        }
         s.mCopyRamp.StartBlock(held == hold ? 1.0f : 0.0f, kRampFactor960);
         if (s.mCopyRamp.RestsAt(1.0f))
             lanes = 1;

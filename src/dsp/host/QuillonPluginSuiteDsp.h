@@ -35,6 +35,7 @@ public:
         static constexpr unsigned kSecondInputHold = 96000;
         unsigned mSecondInputSilentFrames = kSecondInputHold;
         LinearRamp mCopyRamp;
+        bool mLanesChosen = false; // the first block after a prepare step chooses without a fade
         Preamp mPreamp;
         StompBoxes mStompBoxes;
         Cabinet mCabinet;

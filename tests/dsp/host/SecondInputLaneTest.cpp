@@ -144,9 +144,10 @@ TEST(SecondInputLane, SilentSecondInputSoundsAsAMonoDevice)
     EXPECT_TRUE(sameBits(a[1], b[1]));
 }
 
-// A neutral chain shows the second lane directly: the copy of the first input
-// while the second is silent, the second input once it carries signal (after
-// a fade without a jump), and the copy again after the hold time of silence.
+// A neutral chain shows the second lane directly: the second input when it
+// plays from the start, the copy of the first input while the second is
+// silent, the second input once it carries signal (after a fade without a
+// jump), and the copy again after the hold time of silence.
 TEST(SecondInputLane, SecondInputTurnsItsLaneOnAndOffWithAFade)
 {
     test::ScopedNoDenormals nd;
@@ -180,6 +181,15 @@ TEST(SecondInputLane, SecondInputTurnsItsLaneOnAndOffWithAFade)
             ASSERT_NEAR(outR[j], expected[j], 1e-6f) << what << " frame " << j;
     };
 
+    // Playing from the first block after the prepare step: two lanes at once
+    // (there is nothing to fade from).
+    // The slots' start-up switch still fades both lanes alike; a fade from
+    // the copy would still be under way.
+    for (int b = 0; b < 4; ++b)
+        block(true);
+    for (unsigned j = 0; j < n; ++j)
+        ASSERT_NEAR(outR[j] * left[j], outL[j] * right[j], 1e-6f) << "second input playing from the start " << j;
+    dsp.prepareToPlay(96000.0, n, 2, 2);
     for (int b = 0; b < 200; ++b) // start-up switches and fades come to rest
         block(false);
     expectRight(left, "silent second input");
