@@ -134,8 +134,9 @@ def rewire(server, destination, watch):
                     c.disconnect(*pair)
                 except jack.JackError:
                     pass
-        c.connect("peer_tone:out", destination)
-        c.connect(watch, "peer_tone:watch")
+        for pair in (("peer_tone:out", destination), (watch, "peer_tone:watch")):
+            if pair[1] not in [p.name for p in c.get_all_connections(pair[0])]:
+                c.connect(*pair)
     finally:
         c.close()
 
@@ -171,6 +172,9 @@ def rpc(method, params, notify=False):
 
 
 def start_guitarix(server, home):
+    # A fresh home every time: nothing of a previous window's rack or
+    # connections is restored.
+    shutil.rmtree(home, ignore_errors=True)
     os.makedirs(os.path.join(home, ".config"), exist_ok=True)
     env = dict(os.environ, HOME=home)
     proc = subprocess.Popen(["guitarix", "-N", "-p", str(GX_PORT), "-s", server, "-K"], env=env,
