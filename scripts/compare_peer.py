@@ -307,7 +307,17 @@ def run_rate(app, rate, rounds, window, work):
     os.environ["JACK_NO_AUDIO_RESERVATION"] = "1"
     jackd = subprocess.Popen(["jackd", "-n", server, "-d", "dummy", "-r", str(rate), "-p", str(PERIOD)],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
+    end = time.monotonic() + 20
+    jack.set_error_function(lambda message: None)  # the attempts before the server is up
+    while True:
+        time.sleep(0.5)
+        try:
+            jack.Client("peer_start", servername=server, no_start_server=True).close()
+            break
+        except jack.JackError:
+            if time.monotonic() > end or jackd.poll() is not None:
+                raise RuntimeError(f"the JACK server at {rate} Hz did not start")
+    jack.set_error_function(None)
     tone = Tone(server, rate)
     rows = []
     try:

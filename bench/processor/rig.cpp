@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace plumo;
 using plumo::juce_plugin_template::PluginProcessor;
@@ -148,13 +149,18 @@ void runRig(benchmark::State& state, const Rig& rig, Inputs inputs = Inputs::Mon
 
     juce::AudioBuffer<float> buffer(2, block);
     juce::MidiBuffer midi;
-    double phase = 0.0;
+    // Four seconds of the input computed ahead, so that the measured loop
+    // holds only the processor's own work.
+    std::vector<float> tone(4 * 48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+    {
+        const double phase = 2.0 * M_PI * 55.0 / 48000.0 * double(i);
+        tone[i] = static_cast<float>(0.3 * std::sin(phase) * (1.0 + 0.5 * std::sin(phase * 0.01)));
+    }
+    std::size_t position = 0;
     auto fill = [&] {
-        for (int i = 0; i < block; ++i)
-        {
-            buffer.setSample(0, i, static_cast<float>(0.3 * std::sin(phase) * (1.0 + 0.5 * std::sin(phase * 0.01))));
-            phase += 2.0 * M_PI * 55.0 / 48000.0;
-        }
+        buffer.copyFrom(0, 0, tone.data() + position, block);
+        position = (position + block) % tone.size();
         if (inputs == Inputs::StereoBoth)
             for (int i = 0; i < block; ++i)
                 buffer.setSample(1, i, 0.8f * buffer.getSample(0, i));
