@@ -208,3 +208,49 @@ TEST(SecondInputLane, SecondInputTurnsItsLaneOnAndOffWithAFade)
     EXPECT_LT(stepWhileTurningOn, 0.05f);
     EXPECT_LT(largestStep, 0.05f);
 }
+
+// Through the cabinet (room off, so its lanes stay alike), the second lane
+// takes over where the copy was: when the second input starts with the same
+// signal as the first, the second output goes on following the first (the
+// cabinet's second convolution continues from the first's past samples, not
+// from its own stale ones).
+TEST(SecondInputLane, CabinetSecondLaneContinuesFromTheCopy)
+{
+    test::ScopedNoDenormals nd;
+    DspProcessor dsp;
+    dsp.setProgramParameter(DspProcessor::kPreampOn, 0.0f);
+    dsp.setProgramParameter(DspProcessor::kCabinetOn, 1.0f);
+    dsp.setProgramParameter(DspProcessor::kRoomLevel, 0.0f);
+    dsp.setProgramParameter(DspProcessor::kGateIntensity, 0.0f);
+    constexpr unsigned n = 256;
+    dsp.prepareToPlay(96000.0, n, 2, 2);
+    std::vector<float> left(n), right(n), outL(n), outR(n);
+    unsigned frame = 0;
+    auto block = [&](bool rightPlays) {
+        for (unsigned j = 0; j < n; ++j)
+        {
+            left[j] = 0.5f * std::sin(0.01f * static_cast<float>(frame + j));
+            right[j] = rightPlays ? left[j] : 0.0f; // the same signal on both inputs
+        }
+        const float* in[2] = { left.data(), right.data() };
+        float* out[2] = { outL.data(), outR.data() };
+        dsp.processReplacing(in, out, n, 2);
+        frame += n;
+    };
+    for (int b = 0; b < 200; ++b)
+        block(false);
+    for (unsigned j = 0; j < n; ++j)
+        ASSERT_EQ(outR[j], outL[j]) << "one lane, frame " << j;
+    float peak = 0.0f, largest = 0.0f;
+    for (int b = 0; b < 8; ++b) // past the convolution's 2048 samples at 48 kHz
+    {
+        block(true);
+        for (unsigned j = 0; j < n; ++j)
+        {
+            peak = std::max(peak, std::abs(outL[j]));
+            largest = std::max(largest, std::abs(outR[j] - outL[j]));
+        }
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(largest, 1e-5f * peak);
+}
