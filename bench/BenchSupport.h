@@ -3,17 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 namespace plumo::bench {
 
-// Reports the real-time factor: seconds of audio processed per second of CPU.
-inline void reportRealTimeFactor(benchmark::State& state, double framesPerIteration, double sampleRate)
-{
-    state.counters["realtime_x"] =
-        benchmark::Counter(framesPerIteration / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-}
 
 struct NoDenormals
 {
@@ -31,7 +26,7 @@ inline double threadCpuSeconds()
 
 // Single-precision fused multiply-adds per CPU second that one core can issue:
 // twelve independent chains of the widest FMA the processor has (a plain
-// multiply and add on four lanes without FMA). Measured once per process.
+// multiply and add on four lanes without FMA).
 namespace detail {
 #define QUILLON_FMA_RATE(V, LANES, SET1, FMA)                                                                  \
     constexpr int kChains = 12;                                                                              \
@@ -39,7 +34,7 @@ namespace detail {
     for (auto& a : acc)                                                                                      \
         a = SET1(1.0f);                                                                                      \
     const V mul = SET1(0.999999f), add = SET1(1e-7f);                                                         \
-    const long iterations = 20000000;                                                                        \
+    const long iterations = 5000000;                                                                         \
     const double t0 = threadCpuSeconds();                                                                    \
     for (long i = 0; i < iterations; ++i)                                                                    \
         for (auto& a : acc)                                                                                  \
@@ -62,16 +57,41 @@ inline double fmaPeak128() { QUILLON_FMA_RATE(__m128, 4, _mm_set1_ps, mulAdd128)
 #undef QUILLON_FMA_RATE
 } // namespace detail
 
+inline double measureFmaPeak()
+{
+    if (__builtin_cpu_supports("avx512f"))
+        return detail::fmaPeak512();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return detail::fmaPeak256();
+    return detail::fmaPeak128();
+}
+
+// The best of the peaks measured so far in this process: nine measurements at
+// the first call, one more at every later call (other load on the machine
+// only ever lowers a measurement).
 inline double fmaPeak()
 {
-    static const double peak = [] {
-        if (__builtin_cpu_supports("avx512f"))
-            return detail::fmaPeak512();
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return detail::fmaPeak256();
-        return detail::fmaPeak128();
-    }();
-    return peak;
+    static double best = 0.0;
+    for (int i = best == 0.0 ? 9 : 1; i > 0; --i)
+        best = std::max(best, measureFmaPeak());
+    return best;
+}
+
+// The core every real-time factor is also given for: the factor scales with
+// the core's FMA peak, measured in the same run.
+inline constexpr double kReferencePeak = 103e9;
+
+// Reports the real-time factor (seconds of audio processed per second of CPU),
+// the FMA peak measured in the same run, and the factor on a core of
+// kReferencePeak.
+inline void reportRealTimeFactor(benchmark::State& state, double framesPerIteration, double sampleRate)
+{
+    const double peak = fmaPeak();
+    state.counters["realtime_x"] =
+        benchmark::Counter(framesPerIteration / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fma_peak"] = peak;
+    state.counters["realtime_x_103G"] = benchmark::Counter(framesPerIteration / sampleRate * kReferencePeak / peak,
+                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace plumo::bench

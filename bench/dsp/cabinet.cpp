@@ -104,7 +104,6 @@ BENCHMARK(BM_CabinetOff);
 static void BM_Convolution2048(benchmark::State& state)
 {
     bench::NoDenormals nd;
-    const double peak = bench::fmaPeak();
     constexpr std::size_t kLength = CabinetConstant::kIrLength, kN = kBlock / 2;
     SIMDFIRFilterFloat fir(kLength);
     fir.Prepare(kN);
@@ -120,6 +119,7 @@ static void BM_Convolution2048(benchmark::State& state)
         benchmark::DoNotOptimize(y.data());
     }
     const double secs = bench::threadCpuSeconds() - t0;
+    const double peak = bench::fmaPeak();
     const double macs = double(kLength) * kN;
     const double macRate = macs * double(state.iterations()) / secs;
     state.counters["mac_per_s"] = macRate;

@@ -15,16 +15,21 @@ using namespace plumo;
 namespace {
 
 // Multiply-adds per frame and channel of the dense products (states updates
-// and activations not counted).
-constexpr double kScorraMacs = 6 * (2 * 8 * 16 + 16 * 8 + 8 * 8);
+// and activations not counted). Scorra reads out the states before and after
+// each frame's update, which a run of 64 frames does with 65 read-outs.
+constexpr double kScorraMacs = 6 * (16 * 8 + 8 * 16 * 65.0 / 64.0 + 8 * 8);
 constexpr double kGrindelMacs = 6 * (12 * 64 + 64 * 12 + 12 * 12);
 constexpr double kWN380Macs = 6 * (12 * 32 + 32 * 12 + 2 * 12 * 12);
+static_assert(kScorraMacs == 1932.0);
 
+// The products' multiply-adds per CPU second and that rate as a fraction of
+// the FMA peak measured in the same run.
 void reportMacs(benchmark::State& state, double macsPerFrame, double frames)
 {
     state.counters["macs_per_s"] =
         benchmark::Counter(macsPerFrame * frames, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["fma_peak"] = bench::fmaPeak();
+    state.counters["fraction_of_peak"] = benchmark::Counter(macsPerFrame * frames / bench::fmaPeak(),
+                                                            benchmark::Counter::kIsIterationInvariantRate);
 }
 
 std::vector<float> input(std::size_t n)
@@ -37,8 +42,7 @@ std::vector<float> input(std::size_t n)
 
 } // namespace
 
-// One channel of each network at 96 kHz, 256 frames per iteration. The
-// fraction of the core's peak is macs_per_s / fma_peak.
+// One channel of each network at 96 kHz, 256 frames per iteration.
 static void BM_ScorraNetwork(benchmark::State& state)
 {
     bench::NoDenormals nd;

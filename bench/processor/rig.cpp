@@ -1,5 +1,6 @@
-// Whole rigs through PluginProcessor::processBlock: mono input, stereo
-// output, a device at 48 kHz with blocks of 128, so the converter runs.
+// Whole rigs through PluginProcessor::processBlock, a device at 48 kHz with
+// blocks of 128, so the converter runs: a mono input with stereo output, and
+// as shipped, a stereo device with one input connected (the second silent).
 #include "BenchSupport.h"
 
 #include "cabinet/CabinetConstant.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace plumo;
 using plumo::juce_plugin_template::PluginProcessor;
@@ -54,8 +56,10 @@ std::vector<MacItem> heaviestRigMacs(const PluginProcessor& p)
     // WN380's two layers).
     constexpr double grindel = GrindelLRUBlocks::kBlocks * (2.0 * GrindelLRUBlocks::kFeatures * GrindelLRUBlocks::kStates +
                                                             GrindelLRUBlocks::kFeatures * GrindelLRUBlocks::kFeatures);
-    constexpr double scorra = ScorraLRUBlocks::kBlocks * (3.0 * ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kStates +
-                                                          ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kFeatures);
+    // Scorra's run of 64 frames reads out 65 states.
+    constexpr double scorra =
+        ScorraLRUBlocks::kBlocks * ((1.0 + 65.0 / 64.0) * ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kStates +
+                                    ScorraLRUBlocks::kFeatures * ScorraLRUBlocks::kFeatures);
     constexpr double wn380 = WN380LRUBlocks::kBlocks * (2.0 * WN380LRUBlocks::kFeatures * WN380LRUBlocks::kStates +
                                                         2.0 * WN380LRUBlocks::kFeatures * WN380LRUBlocks::kFeatures);
     const auto* conv = p.getConverter();
@@ -64,10 +68,11 @@ std::vector<MacItem> heaviestRigMacs(const PluginProcessor& p)
     const double convOut = conv ? 2.0 * conv->OutputConverter().GetTapsPerPhase() : 0.0;
     using namespace CabinetConstant;
     // Per band at the bank's quarter rate: two sections (7), the all-pass (1),
-    // two table lookups (2), the single-sideband product (2) and the sum (1);
-    // around the bank two sixth-order low-passes (15 each) and the Up filter (8).
+    // two table lookups (2), the single-sideband product (2) and the sum (1),
+    // one lane's bank; around the bank two sixth-order low-passes (15 each) and
+    // the Up filter (8), both lanes side by side.
     constexpr unsigned bands = SubtavoDlxSpace::PitchShifter::kBands;
-    const double bank = 2.0 * (bands * 13.0 * r96 / 4.0 + (2.0 * 15.0 + 8.0) * r96);
+    const double bank = bands * 13.0 * r96 / 4.0 + 2.0 * (2.0 * 15.0 + 8.0) * r96;
     return {
         { "networks (Grindel, Scorra, WN380)", (grindel + scorra + wn380) * r96 },
         { "cabinet convolution", double(kIrLength) * r48 },
@@ -76,7 +81,7 @@ std::vector<MacItem> heaviestRigMacs(const PluginProcessor& p)
         { "cabinet resampler (2 lanes)", 2.0 * 2.0 * double(kResamplerTaps) * r48 },
         { "cabinet band-limiting (2 x 6 sections, 2 lanes)", 2.0 * 2.0 * 6.0 * 5.0 * r96 },
         { "room (early taps and tank)", 64.0 * r48 },
-        { "pitch-shifter bank (2 lanes)", bank },
+        { "pitch-shifter bank (1 lane)", bank },
     };
 }
 
@@ -90,7 +95,6 @@ void reportFloor(benchmark::State& state, const PluginProcessor& p, double realT
     const double peak = bench::fmaPeak();
     const double floorRealTime = peak / total; // seconds of audio per CPU second at the peak
     state.counters["rig_macs_per_audio_s"] = total;
-    state.counters["fma_peak_per_s"] = peak;
     state.counters["floor_realtime_x"] = floorRealTime;
     state.counters["fraction_of_floor"] = realTime / floorRealTime;
     static bool printed = false;
@@ -101,13 +105,21 @@ void reportFloor(benchmark::State& state, const PluginProcessor& p, double realT
         for (const auto& item : items)
             std::printf("  %-48s %8.1f M\n", item.what, item.perSecond * 1e-6);
         std::printf("  %-48s %8.1f M\n", "total", total * 1e-6);
-        std::printf("One core's single-precision FMA peak: %.1f G multiply-adds per second\n", peak * 1e-9);
+        std::printf("One core's single-precision FMA peak: %.1f G multiply-adds per second (best of the run so far)\n",
+                peak * 1e-9);
         std::printf("Floor: %.4f of a core, a real-time factor of %.1f; half of it: %.1f\n", total / peak,
                     floorRealTime, floorRealTime / 2.0);
     }
 }
 
-void runRig(benchmark::State& state, const Rig& rig, bool floor = false)
+enum class Inputs
+{
+    Mono,           // a mono input bus
+    StereoOneInput, // a stereo input bus, the second input silent (as shipped)
+    StereoBoth,     // a stereo input bus, both inputs playing
+};
+
+void runRig(benchmark::State& state, const Rig& rig, Inputs inputs = Inputs::Mono, bool floor = false)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     plumo::juce_plugin_template::ProcessorPaths paths;
@@ -117,7 +129,7 @@ void runRig(benchmark::State& state, const Rig& rig, bool floor = false)
     paths.userPresets = benchFolder().getChildFile("user");
     PluginProcessor processor(paths);
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(juce::AudioChannelSet::mono());
+    layout.inputBuses.add(inputs == Inputs::Mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
     layout.outputBuses.add(juce::AudioChannelSet::stereo());
     processor.setBusesLayout(layout);
 
@@ -137,14 +149,23 @@ void runRig(benchmark::State& state, const Rig& rig, bool floor = false)
 
     juce::AudioBuffer<float> buffer(2, block);
     juce::MidiBuffer midi;
-    double phase = 0.0;
+    // Four seconds of the input computed ahead, so that the measured loop
+    // holds only the processor's own work.
+    std::vector<float> tone(4 * 48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+    {
+        const double phase = 2.0 * M_PI * 55.0 / 48000.0 * double(i);
+        tone[i] = static_cast<float>(0.3 * std::sin(phase) * (1.0 + 0.5 * std::sin(phase * 0.01)));
+    }
+    std::size_t position = 0;
     auto fill = [&] {
-        for (int i = 0; i < block; ++i)
-        {
-            buffer.setSample(0, i, static_cast<float>(0.3 * std::sin(phase) * (1.0 + 0.5 * std::sin(phase * 0.01))));
-            phase += 2.0 * M_PI * 55.0 / 48000.0;
-        }
-        buffer.clear(1, 0, block);
+        buffer.copyFrom(0, 0, tone.data() + position, block);
+        position = (position + block) % tone.size();
+        if (inputs == Inputs::StereoBoth)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample(1, i, 0.8f * buffer.getSample(0, i));
+        else
+            buffer.clear(1, 0, block);
     };
     for (int b = 0; b < 200; ++b) // switches and fades come to rest
     {
@@ -166,22 +187,32 @@ void runRig(benchmark::State& state, const Rig& rig, bool floor = false)
 
 using namespace plumo::StompBoxConst;
 
-void BM_HeaviestRig(benchmark::State& state)
-{
-    runRig(state, { 2,
-                    { kSubtavoDeluxe, kGrindel, kScorra, kHVNCompressorDeluxe, kSwirlodon, kDualvane, kOrbisel,
-                      kBrashford },
-                    0.5f },
-           true);
-}
+const Rig kHeaviest{ 2,
+                     { kSubtavoDeluxe, kGrindel, kScorra, kHVNCompressorDeluxe, kSwirlodon, kDualvane, kOrbisel,
+                       kBrashford },
+                     0.5f };
+const Rig kTypical{ 0, { kWN260, kScorra, kSwirlodon }, 0.3f };
+// The chain set side by side with the Linux peer (scripts/compare-peer.sh).
+const Rig kComparable{ 0, { kSubtavo, kHVNCompressor, kScorra, kGrindel, kSwirlodon, kOrbisel }, 0.5f };
 
-void BM_TypicalRig(benchmark::State& state) { runRig(state, { 0, { kWN260, kScorra, kSwirlodon }, 0.3f }); }
-
+void BM_HeaviestRig(benchmark::State& state) { runRig(state, kHeaviest, Inputs::Mono, true); }
+void BM_TypicalRig(benchmark::State& state) { runRig(state, kTypical); }
 void BM_EmptyRig(benchmark::State& state) { runRig(state, { 0, {}, 0.0f }); }
+
+// As shipped: a stereo device with one input connected.
+void BM_HeaviestRigOneOfTwoInputs(benchmark::State& state) { runRig(state, kHeaviest, Inputs::StereoOneInput); }
+void BM_ComparableRigOneOfTwoInputs(benchmark::State& state) { runRig(state, kComparable, Inputs::StereoOneInput); }
+// Both inputs playing: two lanes through the chain.
+void BM_HeaviestRigTwoInputs(benchmark::State& state) { runRig(state, kHeaviest, Inputs::StereoBoth); }
+void BM_ComparableRigTwoInputs(benchmark::State& state) { runRig(state, kComparable, Inputs::StereoBoth); }
 
 } // namespace
 
 BENCHMARK(BM_HeaviestRig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypicalRig)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyRig)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaviestRigOneOfTwoInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComparableRigOneOfTwoInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaviestRigTwoInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComparableRigTwoInputs)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -120,7 +120,7 @@ PluginProcessor::PluginProcessor(const ProcessorPaths& folders)
 
     syncAllProgramParameters_();
     resetFsConverter();
-    startTimer(6);
+    startTimer(kTimerPeriodMs);
     skinManager = std::make_shared<SkinManager>(paths.skinsFolder);
 
     dspInputPointers.assign(static_cast<std::size_t>(dspInputChannels), nullptr);
@@ -713,6 +713,7 @@ void PluginProcessor::registerParameters_(unsigned count, bool program)
 
 void PluginProcessor::timerCallback()
 {
+    const bool requested = programChangeRequest.load() >= 0 || syncRequested.load();
     applyProgramChangeRequest_();
     if (syncRequested.exchange(false))
     {
@@ -725,6 +726,20 @@ void PluginProcessor::timerCallback()
         {
             syncRequested.exchange(true);
         }
+    }
+
+    // Every wake-up costs the idle application: after a second without a
+    // request the timer ticks at the rest period, and the first request it
+    // finds brings back the short one.
+    if (requested)
+    {
+        quietTimerTicks = 0;
+        if (getTimerInterval() != kTimerPeriodMs)
+            startTimer(kTimerPeriodMs);
+    }
+    else if (quietTimerTicks < kQuietTicksBeforeRest && ++quietTimerTicks == kQuietTicksBeforeRest)
+    {
+        startTimer(kRestTimerPeriodMs);
     }
 }
 

@@ -221,6 +221,12 @@ private:
     std::vector<const float*> dspInputPointers;
     std::vector<float*> dspOutputPointers;
     std::atomic<bool> syncRequested{ false };
+    // The timer's period while requests come (ms), its period at rest, and
+    // the ticks without a request before it rests.
+    static constexpr int kTimerPeriodMs = 6;
+    static constexpr int kRestTimerPeriodMs = 30;
+    static constexpr int kQuietTicksBeforeRest = 1000 / kTimerPeriodMs;
+    int quietTimerTicks = 0; // message thread
     TryOnlyLock syncMutex;
     std::array<std::atomic<std::uint64_t>, 8> dirtyProgramParameters{};
     float hostSampleRate = 44100.0f;

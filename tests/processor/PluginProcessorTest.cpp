@@ -337,6 +337,32 @@ TEST(PluginProcessor, DspSideChangeReachesTheHostParameterAndUndoIsCleared)
     EXPECT_FALSE(p.undoManager->canUndo());
 }
 
+// At rest the timer wakes the application less often; any request brings
+// back the short period at the tick that finds it.
+TEST(PluginProcessor, TimerRestsWithoutRequestsAndWakesOnOne)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    EXPECT_EQ(p.getTimerInterval(), 6);
+    auto rest = [&] {
+        for (int i = 0; i < 1000 / 6 - 1; ++i)
+            p.timerCallback();
+        EXPECT_EQ(p.getTimerInterval(), 6); // not before a second without requests
+        p.timerCallback();
+        EXPECT_EQ(p.getTimerInterval(), 30);
+    };
+    p.timerCallback(); // the synchronisation the startup program asked for
+    rest();
+    p.requestSynchronisation();
+    p.timerCallback();
+    EXPECT_EQ(p.getTimerInterval(), 6);
+    rest();
+    p.programChangeRequest.store(5);
+    p.timerCallback();
+    EXPECT_EQ(p.programChangeRequest.load(), -1);
+    EXPECT_EQ(p.getTimerInterval(), 6);
+}
+
 TEST(PluginProcessor, LayoutsAndUserResponsePath)
 {
     test::TempFolders folders;

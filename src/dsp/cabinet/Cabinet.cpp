@@ -381,6 +381,8 @@ void Cabinet::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsig
             r[i] = w48[i].v[1];
         }
         std::copy(w48, w48 + pairs, mDirect.data());
+        const bool afterOneLane = mOneFirRan;
+        mOneFirRan = channels == 1;
         if (channels == 1)
         {
             mFirs[0].Process(mIr.data(), l, l, pairs);
@@ -389,6 +391,10 @@ void Cabinet::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsig
         }
         else
         {
+            // The second lane was the first's copy while one lane ran: its
+            // convolution continues from the first's past samples.
+            if (afterOneLane)
+                mFirs[1].TakeHistoryOf(mFirs[0]);
             mFirs[0].Process(mIr.data(), l, l, pairs);
             mFirs[1].Process(mIr.data(), r, r, pairs);
             for (unsigned i = 0; i < pairs; ++i)

@@ -138,6 +138,7 @@ private:
     alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mOddLaneTaps;
     alignas(16) std::array<float, CabinetConstant::kResamplerTaps> mEvenLaneTaps;
     std::array<SIMDFIRFilterFloat, 2> mFirs;
+    bool mOneFirRan = false; // the last convolution ran the first lane only
 
     std::array<float32x2_k, 12> mInputFilterState{};
     std::array<float32x2_k, 12> mOutputFilterState{};

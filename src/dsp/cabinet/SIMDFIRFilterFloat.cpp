@@ -84,6 +84,14 @@ void SIMDFIRFilterFloat::Prepare(std::size_t maxBlock)
 
 void SIMDFIRFilterFloat::Clear() noexcept { std::fill(mHistory.begin(), mHistory.end(), 0.0f); }
 
+void SIMDFIRFilterFloat::TakeHistoryOf(const SIMDFIRFilterFloat& other) noexcept
+{
+    const std::size_t past = mLength - 1;
+    if (other.mLength == mLength && mHistory.size() >= past && other.mHistory.size() >= past)
+        std::copy(other.mHistory.begin(), other.mHistory.begin() + static_cast<std::ptrdiff_t>(past),
+                  mHistory.begin());
+}
+
 void SIMDFIRFilterFloat::Process(const float* r, const float* in, float* out, std::size_t n) noexcept
 {
     float* h = mHistory.data();

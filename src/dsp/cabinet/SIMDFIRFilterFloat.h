@@ -27,6 +27,10 @@ public:
 
     std::size_t Length() const noexcept { return mLength; }
 
+    // Takes the past samples of other (of the same length, both prepared) as
+    // its own, as if it had filtered the same input.
+    void TakeHistoryOf(const SIMDFIRFilterFloat& other) noexcept;
+
     // Test seam: false keeps every filter on the four-lane path (set while no
     // filter runs).
     static bool sWideEnabled;

@@ -208,6 +208,10 @@ void DspProcessor::prepareToPlay(double hostSampleRate, int hostBlockSize, int h
     s.mCabinet.MemoryClear();
     s.mTuner.Reset();
     s.mGate.Clear();
+    // A second input is taken as silent until a sample says otherwise.
+    s.mSecondInputSilentFrames = QuillonPluginSuiteDsp::Impl::kSecondInputHold;
+    s.mCopyRamp.Snap(1.0f);
+    s.mLanesChosen = false;
 
     mPrepared.store(true);
 }
@@ -226,8 +230,38 @@ void DspProcessor::processReplacing(const float* const* inputs, float* const* ou
     float32x2_k* b = s.mWorkB.data();
     float32x2_k* dry = s.mDryInput.data();
 
-    for (unsigned j = 0; j < n; ++j)
-        a[j] = float32x2_k(inputs[0][j], channels == 2 ? inputs[1][j] : 0.0f) * kInputScale;
+    // One lane through the chain while the second input is silent: the
+    // pedals, the amplifier and the cabinet then do what they do for a mono
+    // input, the first lane's result being copied into the second before the
+    // cabinet. Signal on the second input turns its lane on at once; the
+    // cabinet's second lane fades from the copy to it (and back when the
+    // input has been silent for the hold time), so neither change clicks.
+    unsigned lanes = channels;
+    if (channels == 2)
+    {
+        bool silent = true;
+        for (unsigned j = 0; j < n; ++j)
+            silent = silent && inputs[1][j] == 0.0f;
+        auto& held = s.mSecondInputSilentFrames;
+        constexpr unsigned hold = QuillonPluginSuiteDsp::Impl::kSecondInputHold;
+        held = silent ? (n >= hold - held ? hold : held + n) : 0;
+        if (!s.mLanesChosen && n > 0)
+        {
+            // Right after a prepare step there is nothing to fade from.
+            s.mLanesChosen = true;
+            s.mCopyRamp.Snap(held == hold ? 1.0f : 0.0f);
+        }
+        s.mCopyRamp.StartBlock(held == hold ? 1.0f : 0.0f, kRampFactor960);
+        if (s.mCopyRamp.RestsAt(1.0f))
+            lanes = 1;
+    }
+
+    if (lanes == 2)
+        for (unsigned j = 0; j < n; ++j)
+            a[j] = float32x2_k(inputs[0][j], inputs[1][j]) * kInputScale;
+    else
+        for (unsigned j = 0; j < n; ++j)
+            a[j] = float32x2_k(inputs[0][j], 0.0f) * kInputScale;
     std::copy(a, a + n, dry);
 
     if (s.mTuner.IsEnabled() && n > 0)
@@ -246,7 +280,7 @@ void DspProcessor::processReplacing(const float* const* inputs, float* const* ou
     const auto order = StompBoxes::UnpackOrder(board.mOrder.load(std::memory_order_acquire));
     for (unsigned p = 0; p < 8; ++p)
     {
-        board.slots[order[p]].Process(a, b, dry, n, channels);
+        board.slots[order[p]].Process(a, b, dry, n, lanes);
         if (p < 7)
             std::copy(b, b + n, a);
     }
@@ -258,17 +292,23 @@ void DspProcessor::processReplacing(const float* const* inputs, float* const* ou
     }
 
     std::copy(b, b + n, a);
-    s.mPreamp.Process(a, b, n, channels);
+    s.mPreamp.Process(a, b, n, lanes);
 
     if (n > 0)
         s.mGate.Process(dry, b, n);
 
-    if (channels == 2)
+    if (lanes == 1)
+        for (unsigned j = 0; j < n; ++j)
+            a[j] = float32x2_k(b[j][0], b[j][0]);
+    else if (s.mCopyRamp.RestsAt(0.0f))
         std::copy(b, b + n, a);
     else
         for (unsigned j = 0; j < n; ++j)
-            a[j] = float32x2_k(b[j][0], b[j][0]);
-    s.mCabinet.Process(a, b, n, channels);
+        {
+            const float c = s.mCopyRamp.Next();
+            a[j] = float32x2_k(b[j][0], b[j][0] * c + b[j][1] * (1.0f - c));
+        }
+    s.mCabinet.Process(a, b, n, lanes);
 
     for (unsigned j = 0; j < n; ++j)
         b[j] *= kOutputScale;

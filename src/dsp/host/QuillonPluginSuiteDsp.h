@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocks/AlignedAllocator.h"
+#include "blocks/LinearRamp.h"
 #include "cabinet/Cabinet.h"
 #include "NoiseGate.h"
 #include "ParamDescription.h"
@@ -27,6 +28,14 @@ public:
         FrameBuffer mDryInput;
         int mInputChannels = 0;
         int mOutputChannels = 0;
+        // Lanes through the chain with two inputs: one while the second input
+        // has been silent for kSecondInputHold frames, its lane then being the
+        // first lane's copy (as for a mono input). mCopyRamp fades the
+        // cabinet's second lane between its own signal (0) and that copy (1).
+        static constexpr unsigned kSecondInputHold = 96000;
+        unsigned mSecondInputSilentFrames = kSecondInputHold;
+        LinearRamp mCopyRamp;
+        bool mLanesChosen = false; // the first block after a prepare step chooses without a fade
         Preamp mPreamp;
         StompBoxes mStompBoxes;
         Cabinet mCabinet;

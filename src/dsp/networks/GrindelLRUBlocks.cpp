@@ -99,16 +99,25 @@ LRU_INLINE void GrindelLRUBlocks::RunBody(const float* x, const float* condition
             prevRoot[j] = mPrevRoot[k][j];
             prevInput[j] = mPrevInput[k][j];
         }
-        for (int t = 0; t < n; ++t)
+        // The pre-activations and their roots of every frame first (into mD
+        // and mH, free until the product and the residual path), then the
+        // quotients, each frame's from its own and the previous frame's: no
+        // frame waits on another, so the square roots and divisions run on
+        // whole vectors.
+        for (int i = 0; i < n * L; ++i)
         {
-            for (int j = 0; j < L; ++j)
-            {
-                const float v = mCx[t * L + j] + mD[t * L + j];
-                const float f = std::sqrt(1.0f + v * v);
-                mA[t * L + j] = (v + prevV[j]) / (f + prevRoot[j]);
-                prevV[j] = v;
-                prevRoot[j] = f;
-            }
+            const float v = mCx[i] + mD[i];
+            mD[i] = v;
+            mH[i] = std::sqrt(1.0f + v * v);
+        }
+        for (int j = 0; j < L; ++j)
+            mA[j] = (mD[j] + prevV[j]) / (mH[j] + prevRoot[j]);
+        for (int i = L; i < n * L; ++i)
+            mA[i] = (mD[i] + mD[i - L]) / (mH[i] + mH[i - L]);
+        for (int j = 0; j < L; ++j)
+        {
+            prevV[j] = mD[(n - 1) * L + j];
+            prevRoot[j] = mH[(n - 1) * L + j];
         }
 
         lru::Affine<W, F>(p.mix[0], p.bias[0], mA, mH, n);

@@ -2,6 +2,8 @@
 
 #include "LruNetworkTables.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 // Building blocks of the recurrent networks, run over a run of frames at a
@@ -106,7 +108,7 @@ LRU_INLINE void Store(float* p, const typename Vec<W>::type& v) noexcept
 }
 #pragma GCC diagnostic pop
 
-template <int R, int C, int LDX, int TT>
+template <int R, int C, int LDX, int TT, int LDY>
 LRU_INLINE void ProductTile(const float* __restrict m, const float* __restrict x, float* __restrict y) noexcept
 {
     float acc[TT][R];
@@ -131,7 +133,7 @@ LRU_INLINE void ProductTile(const float* __restrict m, const float* __restrict x
     for (int t = 0; t < TT; ++t)
 #pragma GCC unroll 64
         for (int r = 0; r < R; ++r)
-            y[t * R + r] = acc[t][r];
+            y[t * LDY + r] = acc[t][r];
 }
 
 // Frames per tile of a product with R rows on vectors of W floats: as many
@@ -146,32 +148,87 @@ constexpr int TileFrames()
 }
 
 // y[t] = M x[t] for every frame: M is R x C column-major, x frames have stride
-// LDX (only their first C entries are read), y frames have stride R. W is the
-// vector width in floats of the instruction set the caller is built for.
-template <int W, int R, int C, int LDX>
+// LDX (only their first C entries are read), y frames have stride LDY (only
+// their first R entries are written). W is the vector width in floats of the
+// instruction set the caller is built for.
+template <int W, int R, int C, int LDX, int LDY = R>
 LRU_INLINE void Product(const float* __restrict m, const float* __restrict x, float* __restrict y, int frames) noexcept
 {
     constexpr int TT = TileFrames<R, W>();
     int t = 0;
     for (; t + TT <= frames; t += TT)
-        ProductTile<R, C, LDX, TT>(m, x + t * LDX, y + t * R);
+        ProductTile<R, C, LDX, TT, LDY>(m, x + t * LDX, y + t * LDY);
     for (; t < frames; ++t)
-        ProductTile<R, C, LDX, 1>(m, x + t * LDX, y + t * R);
+        ProductTile<R, C, LDX, 1, LDY>(m, x + t * LDX, y + t * LDY);
 }
 
-// y[t] = M x[t] + b, M being kLanes x C (rows beyond the network's width zero).
-template <int W, int C>
+// y[t] = M x[t] + b over the first R features, M being R x C (with R =
+// kLanes, a padded matrix whose rows beyond the network's width are zero).
+template <int W, int C, int R = kLanes>
 LRU_INLINE void Affine(const float* __restrict m, const float* __restrict b, const float* __restrict x,
                        float* __restrict y, int frames) noexcept
 {
-    Product<W, kLanes, C, kLanes>(m, x, y, frames);
+    Product<W, R, C, kLanes, kLanes>(m, x, y, frames);
     for (int t = 0; t < frames; ++t)
-        for (int j = 0; j < kLanes; ++j)
+        for (int j = 0; j < R; ++j)
             y[t * kLanes + j] += b[j];
 }
 
 // The diagonal recurrence over a run: states[0] holds the state before the
 // run; states[t + 1] = lambda * states[t] + gamma * bu[t].
+template <int N>
+LRU_INLINE void Scan(const float* __restrict lambda, const float* __restrict gamma, const float* __restrict bu,
+                     float* __restrict states, int frames) noexcept;
+
+// Scan with the state held in registers from frame to frame (read back from
+// the frame's store, it waits on store forwarding every frame), on vectors of
+// 16 and of 8 floats: the same multiply and fused multiply-add per element.
+// Called, not inlined, from the runs built for the instruction sets that have
+// them.
+template <int N>
+__attribute__((target("avx512f"))) void Scan16(const float* __restrict lambda, const float* __restrict gamma,
+                                               const float* __restrict bu, float* __restrict states,
+                                               int frames) noexcept
+{
+    static_assert(N % 16 == 0, "whole vectors of states");
+    constexpr int K = N / 16;
+    __m512 s[K], l[K], g[K];
+    for (int k = 0; k < K; ++k)
+    {
+        s[k] = _mm512_loadu_ps(states + 16 * k);
+        l[k] = _mm512_loadu_ps(lambda + 16 * k);
+        g[k] = _mm512_loadu_ps(gamma + 16 * k);
+    }
+    for (int t = 0; t < frames; ++t)
+        for (int k = 0; k < K; ++k)
+        {
+            s[k] = _mm512_fmadd_ps(l[k], s[k], _mm512_mul_ps(g[k], _mm512_loadu_ps(bu + t * N + 16 * k)));
+            _mm512_storeu_ps(states + (t + 1) * N + 16 * k, s[k]);
+        }
+}
+
+template <int N>
+__attribute__((target("avx2,fma"))) void Scan8(const float* __restrict lambda, const float* __restrict gamma,
+                                               const float* __restrict bu, float* __restrict states,
+                                               int frames) noexcept
+{
+    static_assert(N % 8 == 0, "whole vectors of states");
+    constexpr int K = N / 8;
+    __m256 s[K], l[K], g[K];
+    for (int k = 0; k < K; ++k)
+    {
+        s[k] = _mm256_loadu_ps(states + 8 * k);
+        l[k] = _mm256_loadu_ps(lambda + 8 * k);
+        g[k] = _mm256_loadu_ps(gamma + 8 * k);
+    }
+    for (int t = 0; t < frames; ++t)
+        for (int k = 0; k < K; ++k)
+        {
+            s[k] = _mm256_fmadd_ps(l[k], s[k], _mm256_mul_ps(g[k], _mm256_loadu_ps(bu + t * N + 8 * k)));
+            _mm256_storeu_ps(states + (t + 1) * N + 8 * k, s[k]);
+        }
+}
+
 template <int N>
 LRU_INLINE void Scan(const float* __restrict lambda, const float* __restrict gamma, const float* __restrict bu,
                      float* __restrict states, int frames) noexcept
@@ -258,19 +315,26 @@ inline void PadBlock(const LruNetworkTables::Block& b, const float* const (&mixT
 
 // The state part of one block over a run: bu = B u, the recurrence from the
 // stored state (which ends as the run's last state), and the read-out C x of
-// the first `readouts` states of the run (states[0] being the one before it).
-template <int W, int F, int N>
-LRU_INLINE void StatePass(const LruNetworkTables::Block& b, const float* __restrict paddedC, float* __restrict state,
+// the first `readouts` states of the run (states[0] being the one before it)
+// into the first R features of each frame, c being R x N (with R = kLanes,
+// the padded read-out).
+template <int W, int F, int N, int R = kLanes>
+LRU_INLINE void StatePass(const LruNetworkTables::Block& b, const float* __restrict c, float* __restrict state,
                           const float* __restrict u, float* __restrict bu, float* __restrict states,
                           float* __restrict cx, int frames, int readouts) noexcept
 {
     Product<W, N, F, kLanes>(b.b_matrix, u, bu, frames);
     for (int r = 0; r < N; ++r)
         states[r] = state[r];
-    Scan<N>(b.decay, b.input_gain, bu, states, frames);
+    if constexpr (W >= 16)
+        Scan16<N>(b.decay, b.input_gain, bu, states, frames);
+    else if constexpr (W == 8)
+        Scan8<N>(b.decay, b.input_gain, bu, states, frames);
+    else
+        Scan<N>(b.decay, b.input_gain, bu, states, frames);
     for (int r = 0; r < N; ++r)
         state[r] = states[frames * N + r];
-    Product<W, kLanes, N, N>(paddedC, states, cx, readouts);
+    Product<W, R, N, N, kLanes>(c, states, cx, readouts);
 }
 
 // The direct path of block k for a run: block 0 holds delta * w_in, applied

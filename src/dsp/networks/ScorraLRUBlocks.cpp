@@ -54,23 +54,29 @@ LRU_INLINE void ScorraLRUBlocks::RunBody(const float* x, const float* saturation
     {
         const lru::PaddedBlock<N, 1>& p = mPadded[k];
         // The read-out before and after each frame's update: states 0..n.
-        lru::StatePass<W, F, N>(w.blocks[k], p.c, mState[k], mU, mBu, mStates, mCx, n, n + 1);
+        // Half the padded width has features, so the products take the
+        // unpadded tables and fill only those.
+        lru::StatePass<W, F, N, F>(w.blocks[k], w.blocks[k].c_matrix, mState[k], mU, mBu, mStates, mCx, n, n + 1);
 
+        // Only the network's features: the padded lanes of the activations
+        // are never read, and those of the residual stream stay zero.
         lru::Direct(k, p.direct, mScaled, mU, mD, n);
-        for (int i = 0; i < n * L; ++i)
-        {
-            const float vOld = mCx[i] + mD[i];
-            const float vNew = mCx[i + L] + mD[i];
-            mA[i] = vNew / std::sqrt(1.0f + vOld * vOld);
-        }
+        for (int t = 0; t < n; ++t)
+            for (int j = 0; j < F; ++j)
+            {
+                const int i = t * L + j;
+                const float vOld = mCx[i] + mD[i];
+                const float vNew = mCx[i + L] + mD[i];
+                mA[i] = vNew / std::sqrt(1.0f + vOld * vOld);
+            }
 
-        lru::Affine<W, F>(p.mix[0], p.bias[0], mA, mH, n);
+        lru::Affine<W, F, F>(w.blocks[k].tanh_to_output, w.blocks[k].tanh_to_output + F * F, mA, mH, n);
         for (int t = 0; t < n; ++t)
         {
             const float s = saturation[t];
             float* u = mU + t * L;
             const float* h = mH + t * L;
-            for (int j = 0; j < L; ++j)
+            for (int j = 0; j < F; ++j)
             {
                 const float g = s * p.gainScale[j] + p.gainOffset[j];
                 const float o = s * p.biasScale[j] + p.biasOffset[j];

@@ -32,10 +32,15 @@ public:
         FPrev[0] = FPrev[1] = 0.0;
     }
 
-    float32x2_k Process(const float32x2_k& x) noexcept
+    float32x2_k Process(const float32x2_k& x) noexcept { return Process(x, 2); }
+
+    // With lanes 1 only the first lane is clipped; the second lane's output is
+    // 0 and its state rests.
+    float32x2_k Process(const float32x2_k& x, int lanes) noexcept
     {
         float32x2_k y;
-        for (int c = 0; c < 2; ++c)
+        y[1] = 0.0f;
+        for (int c = 0; c < lanes; ++c)
         {
             const float t = kGain * x[c];
             const double F = Antiderivative(t);

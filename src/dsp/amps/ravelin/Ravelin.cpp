@@ -100,8 +100,7 @@ void Ravelin::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsig
     mPreFilter.Process(out, n, channels);
     mMid.Process(out, n);
 
-    for (unsigned i = 0; i < n; ++i)
-        out[i] = mLimiter.Process(out[i]);
+    mLimiter.ProcessBlock(out, n);
 
     mPostFilter.Process(out, n);
 
@@ -110,8 +109,11 @@ void Ravelin::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsig
 
     mToneStack.Process(out, n);
 
+    // With one lane in use (the pre-filter then leaves the second at 0) only
+    // the first is clipped.
+    const int clipped = channels == 1 ? 1 : 2;
     for (unsigned i = 0; i < n; ++i)
-        out[i] = mClipper.Process(out[i]);
+        out[i] = mClipper.Process(out[i], clipped);
 
     mVolume.Process(out, n);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocks/Float32x2.h"
+#include "blocks/LanePair.h"
 
 #include <cmath>
 
@@ -25,6 +26,25 @@ public:
         ePrev = e;
         fPrev = f;
         return float32x2_k(num[0] / den[0], num[1] / den[1]) * 0.6f;
+    }
+
+    // Process over a block, both lanes' roots and quotients in one register:
+    // the same operations, so the same results.
+    void ProcessBlock(float32x2_k* x, unsigned n) noexcept
+    {
+        using lanes::F2;
+        const F2 scale(1.6666666f), one(1.0f), level(0.6f);
+        F2 e0(ePrev), f0(fPrev);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 e = F2(x[i]) * scale;
+            const F2 f(_mm_sqrt_ps((one + e * e).v));
+            (((e0 + e) / (f0 + f)) * level).Store(x[i]);
+            e0 = e;
+            f0 = f;
+        }
+        e0.Store(ePrev);
+        f0.Store(fPrev);
     }
 };
 

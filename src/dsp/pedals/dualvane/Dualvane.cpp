@@ -73,7 +73,8 @@ void Dualvane::MemoryClear()
     mThresholdRamp.Snap(LoadValue(mParam + 1));
 }
 
-void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n, unsigned)
+void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2_k* out, unsigned n,
+                       unsigned channels)
 {
     using namespace DualvaneSpace;
     using lanes::F2;
@@ -176,8 +177,14 @@ void Dualvane::Process(const float32x2_k* in, const float32x2_k* side, float32x2
             _mm_store_ps(powers + 4 * i, resistanceExponents(v).v);
         }
 
-        for (unsigned j = 0; j < 4 * m; ++j)
-            powers[j] = std::exp2(powers[j]);
+        if (channels == 1)
+            // The second lane's conductances are the first's: one call per
+            // resistance, the second lane kept finite for when it is used.
+            for (unsigned j = 0; j < 4 * m; j += 2)
+                powers[j] = powers[j + 1] = std::exp2(powers[j]);
+        else
+            for (unsigned j = 0; j < 4 * m; ++j)
+                powers[j] = std::exp2(powers[j]);
 
         for (unsigned i = 0; i < m; ++i)
         {

@@ -50,8 +50,11 @@ public:
     }
 
     // Linear gain per frame into gain[0..n); the gain reduction in dB into
-    // history[0..n) when history is given. mWorkDb must hold n frames.
-    void ProcessSideChain(const Frame* in, Frame* gain, Frame* history, unsigned n) noexcept
+    // history[0..n) when history is given. mWorkDb must hold n frames. With
+    // used 1 only the first lane's level and gain are computed; the other
+    // lanes take the first's (one logarithm and one exponential per frame).
+    void ProcessSideChain(const Frame* in, Frame* gain, Frame* history, unsigned n,
+                          std::size_t used = kLanes) noexcept
     {
         for (unsigned i = 0; i < n; ++i)
             for (std::size_t c = 0; c < kLanes; ++c)
@@ -69,10 +72,11 @@ public:
             return;
 
         Frame* workDb = mWorkDb.data();
+        const std::size_t lanes = used == 1 ? 1 : kLanes;
         for (unsigned i = 0; i < n; ++i)
             for (std::size_t c = 0; c < kLanes; ++c)
             {
-                const float level = 20.0f * std::log10(std::max(gain[i][c], 1e-6f));
+                const float level = c < lanes ? 20.0f * std::log10(std::max(gain[i][c], 1e-6f)) : gain[i][0];
                 gain[i][c] = level;
                 workDb[i][c] = std::max(level - kneeHigh, 0.0f) * slope;
             }
@@ -100,7 +104,7 @@ public:
 
         for (unsigned i = 0; i < n; ++i)
             for (std::size_t c = 0; c < kLanes; ++c)
-                gain[i][c] = std::exp2(-0.1660964f * gain[i][c]);
+                gain[i][c] = c < lanes ? std::exp2(-0.1660964f * gain[i][c]) : gain[i][0];
     }
 };
 

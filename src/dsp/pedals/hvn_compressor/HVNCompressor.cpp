@@ -86,7 +86,8 @@ void HVNCompressor::MemoryClear()
     mMeter.Clear();
 }
 
-void HVNCompressor::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
+void HVNCompressor::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
+                            unsigned channels)
 {
     mVca.thresholdDb = mThresholdTarget.load(std::memory_order_relaxed);
     mVca.ratio = mRatioTarget.load(std::memory_order_relaxed);
@@ -109,7 +110,7 @@ void HVNCompressor::Process(const float32x2_k* in, const float32x2_k*, float32x2
         out[i] = mDc.Process(in[i]);
 
     float32x2_k* work = mWork.data();
-    mVca.ProcessSideChain(out, work, mHistory.data(), n);
+    mVca.ProcessSideChain(out, work, mHistory.data(), n, channels);
 
     for (unsigned i = 0; i < n; ++i)
     {

@@ -158,7 +158,7 @@ void HVNCompressorDeluxe::setToneKnobs_(float low, float high) noexcept
 }
 
 void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
-                                  unsigned)
+                                  unsigned channels)
 {
     updateTimeCoefficients_();
     float32x2_k* work = mWork.data();
@@ -197,9 +197,15 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
 
     // In three passes: the levels (independent calls), the gain computer's
     // recursions (no calls, so its states stay in registers), the gains.
+    // With one lane in use the second lane takes the first's level and gain
+    // (one call each instead of two, the second lane kept finite).
+    const int used = channels == 1 ? 1 : 2;
     for (unsigned i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < used; ++c)
             work[i][c] = 20.0f * std::log10(std::max(work[i][c], 1e-7f));
+    if (used == 1)
+        for (unsigned i = 0; i < n; ++i)
+            work[i][1] = work[i][0];
 
     {
         const lanes::F2 kLow(kneeLow), kHigh(kneeHigh), curve(kneeCurve), sl(slope), width(w), zero;
@@ -225,8 +231,11 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
     }
 
     for (unsigned i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < used; ++c)
             work[i][c] = std::exp2(-0.1660964f * history[i][c]) * out[i][c];
+    if (used == 1)
+        for (unsigned i = 0; i < n; ++i)
+            work[i][1] = out[i][1];
 
     mWetRamp.StartBlock(mWetTarget.load(std::memory_order_relaxed), kRampFactor384);
     mDryRamp.StartBlock(mDryTarget.load(std::memory_order_relaxed), kRampFactor384);

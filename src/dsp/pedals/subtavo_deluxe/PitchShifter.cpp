@@ -189,7 +189,7 @@ void PitchShifter::Process(const float* in, float* out, unsigned n) noexcept
 }
 
 void PitchShifter::BankPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
-                            float* outB, unsigned n) noexcept
+                            float* outB, unsigned n, bool second) noexcept
 {
     a.StartBlock_();
     b.StartBlock_();
@@ -231,8 +231,11 @@ void PitchShifter::BankPair(PitchShifter& a, PitchShifter& b, const float* inA, 
 
     for (unsigned i = 0; i < n; ++i)
         outA[i] = a.StepFrom_(outA[i]);
-    for (unsigned i = 0; i < n; ++i)
-        outB[i] = b.StepFrom_(outB[i]);
+    if (second)
+        for (unsigned i = 0; i < n; ++i)
+            outB[i] = b.StepFrom_(outB[i]);
+    else
+        std::fill(outB, outB + n, 0.0f);
 }
 
 void PitchShifter::ProcessPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,

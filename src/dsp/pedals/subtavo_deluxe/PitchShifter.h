@@ -41,9 +41,11 @@ public:
     // a frame loop of its own: BankPair runs both voices up to their output
     // filters (each input may be its output buffer); an OutputPair then takes
     // one frame at a time, a's sample in lane 0 and b's in lane 1, and
-    // Finish() stores its state back. The results are ProcessPair's.
+    // Finish() stores its state back. The results are ProcessPair's. With
+    // second false only a's bank runs (b's bank keeps its state) and outB is
+    // zeroed: a's results are the same.
     static void BankPair(PitchShifter& a, PitchShifter& b, const float* inA, const float* inB, float* outA,
-                         float* outB, unsigned n) noexcept;
+                         float* outB, unsigned n, bool second = true) noexcept;
     class OutputPair;
 
     void MemoryClear() noexcept;

@@ -119,7 +119,8 @@ void SubtavoDeluxe::MemoryClear()
     mUpShifter[1].MemoryClear();
 }
 
-void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
+void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
+                            unsigned channels)
 {
     using lanes::F2;
 
@@ -283,7 +284,8 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         up0[i] = in[i][0];
         up1[i] = in[i][1];
     }
-    SubtavoDlxSpace::PitchShifter::BankPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n);
+    // With one lane in use the second voice's bank rests.
+    SubtavoDlxSpace::PitchShifter::BankPair(mUpShifter[0], mUpShifter[1], up0, up1, up0, up1, n, channels != 1);
 
     // Filter pass: the all-passes, the octave signal, the down tone network,
     // the mode filter, the clean tilt filter, the levels, the output

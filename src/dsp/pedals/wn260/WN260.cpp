@@ -80,7 +80,8 @@ void WN260::MemoryClear()
     mDryRamp.Snap(mDryTarget.load(std::memory_order_relaxed));
 }
 
-void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned)
+void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
+                    unsigned channels)
 {
     mVca.thresholdDb = mThresholdTarget.load(std::memory_order_relaxed);
 
@@ -88,7 +89,7 @@ void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out,
         out[i] = mInputDc.Process(in[i]);
 
     float32x2_k* work = mWork.data();
-    mVca.ProcessSideChain(out, work, mHistory.data(), n);
+    mVca.ProcessSideChain(out, work, mHistory.data(), n, channels);
 
     const float g = mLowpassGain;
     float32x2_k s = mLowpassState;
