@@ -3,6 +3,7 @@
 #include "presets/BoundedFileReader.h"
 #include "presets/BrowserDatasource.h"
 #include "presets/ProgramFile.h"
+#include "presets/browser/ProgramAttributeEditor.h"
 #include "processor/PropertyIdentifier.h"
 #include "ui/foundation/FontProvider.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
@@ -238,7 +239,7 @@ ProgramBrowserEditor::ProgramBrowserEditor(ProgramOperator& op, juce::ValueTree&
     categoryListBox->setRowHeight(36);
     programListBox->setRowHeight(44);
 
-    openEditDialog = [](int) {};
+    openEditDialog = [this](int number) { ProgramAttributeEditor::open(programOperator, number); };
 }
 
 ProgramBrowserEditor::~ProgramBrowserEditor()
