@@ -3,6 +3,7 @@
 #include "presets/BoundedFileReader.h"
 #include "processor/PreferenceFiles.h"
 #include "processor/PropertyIdentifier.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -923,13 +924,7 @@ const juce::String PluginProcessor::getProgramName(int index)
     return juce::String::fromUTF8(info.name.c_str());
 }
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor()
-{
-    // Every editor works with the skin package "Default"; selecting it again
-    // changes nothing.
-    skinManager->changeSkinPackage("Default");
-    return new juce::GenericAudioProcessorEditor(*this);
-}
+juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new PluginEditor(*this, isStandalone); }
 
 } // namespace plumo::juce_plugin_template
 

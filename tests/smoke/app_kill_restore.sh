@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An edit survives a kill: the application is started under a virtual display
-# against a JACK dummy server (once first, to see the switch off), one switch
-# of the window is clicked, the application is killed (SIGKILL, no chance to
+# against a JACK dummy server (once first, to see the tuner off), the header's
+# tuner button is clicked (the tuner's state is a global parameter of the saved
+# state), the application is killed (SIGKILL, no chance to
 # save) 5 s later, and started again. The state it then holds, saved at an
 # orderly quit, carries the edit.
 # Usage: app_kill_restore.sh <application binary>
@@ -36,13 +37,14 @@ jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
 jack_pid=$!
 for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
 
-# The window's switch for the first amplifier's "Bright" (third row of the
-# parameter list), in window coordinates.
+# The header's tuner button, in window coordinates: the product window at its
+# first size (100 %) with the platform's own title bar, which a bare virtual
+# display does not draw.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   app="$1"; work="$2"
   wait_for_window() {
     for _ in $(seq 100); do
-      w=$(xdotool search --name "Quillon Plugin Suite" 2>/dev/null | head -1)
+      w=$(xdotool search --onlyvisible --name "Quillon Plugin Suite" 2>/dev/null | tail -1)
       [ -n "$w" ] && { echo "$w"; return; }
       sleep 0.1
     done
@@ -53,7 +55,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     kill -KILL $1 2>/dev/null
     wait $1
   }
-  # A first run only to see the switch as the first start leaves it.
+  # A first run only to see the tuner as the first start leaves it.
   "$app" > "$work/zeroth.log" 2>&1 &
   pid=$!
   wait_for_window > /dev/null
@@ -65,7 +67,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   pid=$!
   w=$(wait_for_window)
   sleep 2
-  xdotool mousemove --window "$w" --sync 250 199 click 1
+  # The product window (1024 x 578 at 100 %) lies at the bottom of the
+  # window, under the bar that says the input is muted when the bar is there.
+  height=$(xdotool getwindowgeometry --shell "$w" | sed -n "s/^HEIGHT=//p")
+  xdotool mousemove --window "$w" --sync 692 $(( height - 578 + 28 )) click 1
   sleep 5
   kill -KILL $pid
   wait $pid 2>/dev/null
@@ -80,12 +85,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 ' kill_restore "$app" "$work"
 
 status=0
-before=$(python3 "$here/state_value.py" "$work/before.settings" _QV_Bright)
-[ "$before" = "_QV_Bright 0.0" ] || { echo "the first start has the switch on already ('$before'): the click would change nothing"; status=1; }
-after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" _QV_Bright)
-restored=$(python3 "$here/state_value.py" "$settings" _QV_Bright)
-[ "$after_kill" = "_QV_Bright 1.0" ] || { echo "the edit was not on disk 5 s after it was made (or the click missed the switch: the window's layout moved?): '$after_kill'"; status=1; }
-[ "$restored" = "_QV_Bright 1.0" ] || { echo "the restarted application did not bring the edit back: '$restored'"; status=1; }
+before=$(python3 "$here/state_value.py" "$work/before.settings" Tuner_On)
+[ "$before" = "Tuner_On 0.0" ] || { echo "the first start has the tuner on already ('$before'): the click would change nothing"; status=1; }
+after_kill=$(python3 "$here/state_value.py" "$work/after_kill.settings" Tuner_On)
+restored=$(python3 "$here/state_value.py" "$settings" Tuner_On)
+[ "$after_kill" = "Tuner_On 1.0" ] || { echo "the edit was not on disk 5 s after it was made (or the click missed the tuner button: the header's layout moved?): '$after_kill'"; status=1; }
+[ "$restored" = "Tuner_On 1.0" ] || { echo "the restarted application did not bring the edit back: '$restored'"; status=1; }
 [ "$(cat "$work/exit.txt" 2>/dev/null)" = "0" ] || { echo "second run exit status $(cat "$work/exit.txt" 2>/dev/null)"; status=1; }
 [ $status -eq 0 ] && echo "kill and restore test passed"
 exit $status

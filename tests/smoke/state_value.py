@@ -1,4 +1,4 @@
-"""Prints "<id> <value>" for a program parameter ("*": all of them) of the
+"""Prints "<id> <value>" for a program or global parameter ("*": all of them) of the
 processor state that the application keeps in its settings file.
 Usage: state_value.py <settings file> <parameter id or *>"""
 import sys
@@ -20,7 +20,7 @@ data = (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
 # Four magic bytes, the length of the XML text, the text.
 length = int.from_bytes(data[4:8], "little")
 state = ET.fromstring(data[8:8 + length].decode("utf-8"))
-program = ET.fromstring(state.get("ProgramParameters"))
-for p in program.iter("PARAM"):
-    if param == "*" or p.get("id") == param:
-        print(p.get("id"), p.get("value"))
+for attribute in ("ProgramParameters", "GlobalParameters"):
+    for p in ET.fromstring(state.get(attribute)).iter("PARAM"):
+        if param == "*" or p.get("id") == param:
+            print(p.get("id"), p.get("value"))

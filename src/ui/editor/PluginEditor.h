@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ui/editor/Commands.h"
+#include "ui/editor/PluginEditorGlue.h"
+#include "ui/foundation/PluginMainComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace plumo::ui {
+class PlumoLookAndFeel;
+}
+
+namespace plumo::juce_plugin_template {
+
+class PluginProcessor;
+class MidiCCProcessorClient;
+
+// The processor's editor: installs the product look, selects the skin
+// package, offers the application commands with their shortcut keys, and
+// shows the main component scaled as a whole to the chosen view size.
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::ApplicationCommandTarget,
+                     public juce::ValueTree::Listener,
+                     public juce::AsyncUpdater
+{
+public:
+    PluginEditor(PluginProcessor& processor, bool standalone);
+    ~PluginEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override {}
+    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override {}
+    void valueTreeChildOrderChanged(juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged(juce::ValueTree&) override {}
+    void valueTreeRedirected(juce::ValueTree&) override {}
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& invocation) override;
+
+    void handleAsyncUpdate() override;
+
+    PluginMainComponent* getMainComponent() const noexcept { return mainComponent.get(); }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
+    PluginEditorGlue& getGlue() noexcept { return *glue; }
+
+    // The check for a newer version. The starter gets the function to call,
+    // on the message thread, with the result, and returns the thread that
+    // runs the check (the editor stops and deletes it). Process-wide; an
+    // empty starter (the default) checks nothing.
+    using VersionCheckResult = std::function<void(bool updateAvailable, const juce::String& url)>;
+    using VersionCheckStarter = std::function<std::unique_ptr<juce::Thread>(VersionCheckResult)>;
+    static void setVersionCheckStarter(VersionCheckStarter starter);
+
+    // Opens the audio and MIDI settings of the standalone window, when there is one.
+    static void setAudioSettingsOpener(std::function<void(juce::AudioProcessor&)> opener);
+
+private:
+    void showAudioSettingsDialog_();
+    void applyViewScaling_();
+
+    PluginProcessor& pluginProcessor;
+    juce::ValueTree editorState;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<MidiCCProcessorClient> midiCCProcessorClient;
+    std::unique_ptr<StandaloneMenuBarModel> menuBarModel;
+    std::unique_ptr<PluginEditorGlue> glue;
+    std::unique_ptr<PluginMainComponent> mainComponent;
+    juce::CachedValue<int> viewScaling;
+    juce::Colour backgroundColour{ 0xff333333 };
+    std::unique_ptr<plumo::ui::PlumoLookAndFeel> lookAndFeel;
+    juce::WeakReference<juce::LookAndFeel> previousDefaultLookAndFeel;
+    std::unique_ptr<juce::Thread> versionChecker;
+    // The standalone window that also passes its keys to the commands.
+    juce::Component::SafePointer<juce::Component> keyWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
+};
+
+} // namespace plumo::juce_plugin_template
