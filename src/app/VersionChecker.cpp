@@ -244,9 +244,11 @@ void VersionChecker::run()
 
     const auto result = body ? versioncheck::evaluateFeed(*body, currentVersion) : versioncheck::Result {};
 
-    juce::MessageManager::callAsync([this, token = alive, result] {
-        if (*token && onCheckFinished)
-            onCheckFinished(result.updateAvailable, result.url);
+    // The posted call holds its own copy of the receiver and never touches the
+    // checker; the shared flag tells whether the checker still exists.
+    juce::MessageManager::callAsync([token = alive, receiver = onCheckFinished, result] {
+        if (*token && receiver)
+            receiver(result.updateAvailable, result.url);
     });
 }
 

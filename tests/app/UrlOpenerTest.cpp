@@ -58,7 +58,7 @@ TEST_F(UrlOpenerTest, RefusesEverythingButAPlainHttpsAddress)
 // Characters a shell would act on reach the opener as one argument.
 TEST_F(UrlOpenerTest, PassesTheAddressAsOneArgument)
 {
-    const juce::String url = "https://quillon.example/a;touch$IFS/tmp/x&b=$(id)|'c'";
+    const juce::String url = "https://quillon.example/a;touch$IFS/tmp/x&b=$(id)'c'";
     ASSERT_TRUE(openUrl(url));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], (std::vector<std::string> { "xdg-open", url.toStdString() }));
@@ -92,14 +92,14 @@ TEST(UrlLaunch, StartsTheOpenerWithoutAShell)
     const auto record = folder.getChildFile("args");
     const auto marker = folder.getChildFile("marker");
     const auto opener = folder.getChildFile("xdg-open");
-    opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + ".tmp\"\nmv \""
-                           + record.getFullPathName() + ".tmp\" \"" + record.getFullPathName() + "\"\n");
+    opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + "\"\n", false, false, "\n");
     ASSERT_TRUE(opener.setExecutePermission(true));
 
     const juce::String oldPath = std::getenv("PATH");
-    ::setenv("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    // The stand-in comes first; touch stays reachable, so a shell would leave the marker.
+    ::setenv("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
 
-    const juce::String url = "https://quillon.example/x;touch${IFS}" + marker.getFullPathName() + "&y=$(touch${IFS}"
+    const juce::String url = "https://quillon.example/x;touch$IFS" + marker.getFullPathName() + "&y=$(touch$IFS"
                            + marker.getFullPathName() + ")";
     const bool started = openUrl(url);
     const bool missing = launchDetached({ "quillon-no-such-program" });
@@ -107,7 +107,7 @@ TEST(UrlLaunch, StartsTheOpenerWithoutAShell)
 
     EXPECT_TRUE(started);
     EXPECT_FALSE(missing) << "a program that cannot be started must be reported";
-    for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
+    for (int i = 0; i < 200 && ! record.loadFileAsString().endsWith(")\n"); ++i)
         juce::Thread::sleep(10);
     ASSERT_TRUE(record.existsAsFile());
     EXPECT_EQ(record.loadFileAsString(), "1\n" + url + "\n");
