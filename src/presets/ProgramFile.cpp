@@ -1,5 +1,7 @@
 #include "presets/ProgramFile.h"
 
+#include "io/OutsideValues.h"
+#include "io/XmlReader.h"
 #include "presets/BoundedFileReader.h"
 
 #include <stdexcept>
@@ -55,7 +57,7 @@ std::unique_ptr<ProgramFile> ProgramFile::createFromXml(const juce::XmlElement& 
     const auto attributes = root.getChildWithName(typeAttribute);
     result->vendor = attributes.getProperty(propertyIdVendor).toString();
     result->product = attributes.getProperty(propertyIdProduct).toString();
-    result->version = static_cast<int>(attributes.getProperty(propertyIdVersion));
+    result->version = OutsideValues::version(attributes.getProperty(propertyIdVersion));
     result->category = attributes.getProperty(propertyIdCategory).toString();
     result->programmer = attributes.getProperty(propertyIdProgrammer).toString();
     result->comment = attributes.getProperty(propertyIdComment).toString();
@@ -65,12 +67,13 @@ std::unique_ptr<ProgramFile> ProgramFile::createFromXml(const juce::XmlElement& 
     return result;
 }
 
-std::unique_ptr<ProgramFile> ProgramFile::createFromText_(const juce::String& text,
-                                                          const ProgramFile* templateProgram)
+std::unique_ptr<ProgramFile> ProgramFile::createFromBytes_(const void* data, size_t size,
+                                                           const ProgramFile* templateProgram)
 {
-    juce::XmlDocument document(text);
-    if (auto element = document.getDocumentElement(false))
-        return createFromXml(*element, templateProgram);
+    XmlReader::Limits limits;
+    limits.maxBytes = maxDecompressedSize;
+    if (const auto document = XmlReader::parse(data, size, limits); document.element != nullptr)
+        return createFromXml(*document.element, templateProgram);
     return nullptr;
 }
 
@@ -81,10 +84,8 @@ std::unique_ptr<ProgramFile> ProgramFile::readFromFile(const juce::File& file,
     if (!BoundedFileReader::readBytes(file, maxFileSize, bytes))
         return nullptr;
 
-    juce::String text;
-    if (BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text))
-        if (auto program = createFromText_(text, templateProgram))
-            return program;
+    if (auto program = createFromBytes_(bytes.getData(), bytes.getSize(), templateProgram))
+        return program;
 
     // Not a plain document: try it as a zlib stream, never inflating past the cap.
     juce::GZIPDecompressorInputStream inflater(
@@ -94,10 +95,7 @@ std::unique_ptr<ProgramFile> ProgramFile::readFromFile(const juce::File& file,
         inflated, static_cast<::ssize_t>(maxDecompressedSize) + 1);
     if (inflatedSize == 0 || inflatedSize > maxDecompressedSize)
         return nullptr;
-
-    if (!BoundedFileReader::decodeUtf8(inflated.getData(), inflated.getSize(), text))
-        return nullptr;
-    return createFromText_(text, templateProgram);
+    return createFromBytes_(inflated.getData(), inflated.getSize(), templateProgram);
 }
 
 std::unique_ptr<juce::XmlElement> ProgramFile::createXml() const

@@ -58,8 +58,8 @@ public:
     std::unique_ptr<juce::XmlElement> createXml() const;
 
 private:
-    static std::unique_ptr<ProgramFile> createFromText_(const juce::String& text,
-                                                        const ProgramFile* templateProgram);
+    static std::unique_ptr<ProgramFile> createFromBytes_(const void* data, size_t size,
+                                                         const ProgramFile* templateProgram);
 };
 
 } // namespace plumo::juce_plugin_template
