@@ -83,13 +83,20 @@ std::unique_ptr<ProgramFile> ProgramFile::readFromFile(const juce::File& file,
     juce::MemoryBlock bytes;
     if (!BoundedFileReader::readBytes(file, maxFileSize, bytes))
         return nullptr;
+    return readFromBytes(bytes.getData(), bytes.getSize(), templateProgram);
+}
 
-    if (auto program = createFromBytes_(bytes.getData(), bytes.getSize(), templateProgram))
+std::unique_ptr<ProgramFile> ProgramFile::readFromBytes(const void* data, size_t size,
+                                                        const ProgramFile* templateProgram)
+{
+    if (size > maxFileSize)
+        return nullptr;
+    if (auto program = createFromBytes_(data, size, templateProgram))
         return program;
 
     // Not a plain document: try it as a zlib stream, never inflating past the cap.
     juce::GZIPDecompressorInputStream inflater(
-        new juce::MemoryInputStream(bytes, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
+        new juce::MemoryInputStream(data, size, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryBlock inflated;
     const auto inflatedSize = inflater.readIntoMemoryBlock(
         inflated, static_cast<::ssize_t>(maxDecompressedSize) + 1);
