@@ -1,3 +1,4 @@
+#include "io/SettingsFileCheck.h"
 #include "io/XmlReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <string>
 
 using plumo::juce_plugin_template::XmlReader;
@@ -136,5 +138,51 @@ TEST(XmlReader, ReadsOnlyRegularFilesWithinTheCap)
     EXPECT_EQ(XmlReader::readFile(file, small).element, nullptr);
     EXPECT_EQ(XmlReader::readFile(folder).element, nullptr);
     EXPECT_EQ(XmlReader::readFile(folder.getChildFile("missing.xml")).element, nullptr);
+    folder.deleteRecursively();
+}
+
+TEST(SettingsFileCheck, OnlyASoundSettingsDocumentReachesTheFrameworkAndNoFileIsLost)
+{
+    using plumo::juce_plugin_template::SettingsFileCheck;
+    const auto folder = juce::File::createTempFile("settings-check");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("app.settings");
+    const auto aside = SettingsFileCheck::setAsideFile(file);
+
+    EXPECT_EQ(SettingsFileCheck::check(file), SettingsFileCheck::Outcome::missing);
+
+    const std::string sound = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"JACK\"/>\n  </VALUE>\n"
+                              "  <VALUE name=\"filterState\" val=\"1.AAAA\"/>\n</PROPERTIES>\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        SettingsFileCheck::Outcome outcome;
+    } cases[] = {
+        { "sound", sound, SettingsFileCheck::Outcome::accepted },
+        { "processing instruction", "<PROPERTIES><?x?>b</PROPERTIES>", SettingsFileCheck::Outcome::setAside },
+        { "another document", "<other/>", SettingsFileCheck::Outcome::setAside },
+        { "entity flood", "<PROPERTIES a=\"" + repeat("&amp;", 30000) + "\"/>", SettingsFileCheck::Outcome::setAside },
+        { "cut off", sound.substr(0, 60), SettingsFileCheck::Outcome::setAside },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        aside.deleteFile();
+        file.replaceWithData(c.text.data(), c.text.size());
+        EXPECT_EQ(SettingsFileCheck::check(file), c.outcome);
+        const auto kept = c.outcome == SettingsFileCheck::Outcome::accepted ? file : aside;
+        juce::MemoryBlock bytes;
+        kept.loadFileAsData(bytes);
+        EXPECT_EQ(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()), c.text);
+        EXPECT_EQ(file.existsAsFile(), c.outcome == SettingsFileCheck::Outcome::accepted);
+    }
+
+    // A FIFO in its place is moved aside unopened (opening it would block).
+    file.deleteFile();
+    ASSERT_EQ(::mkfifo(file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ(SettingsFileCheck::check(file), SettingsFileCheck::Outcome::setAside);
+    EXPECT_FALSE(file.exists());
     folder.deleteRecursively();
 }
