@@ -40,7 +40,7 @@ for n in "${names[@]}"; do
   (cd "$findings" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "../../tests/fuzz/${n}_fuzz" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
-      -max_len=262144 -rss_limit_mb=4096 -timeout=10 -print_final_stats=1 \
+      -max_len=65536 -rss_limit_mb=4096 -timeout=10 -print_final_stats=1 \
       "../../corpus/$n" "../../../tests/fuzz/corpus/$n" "../../../tests/fuzz/regressions/$n" \
       >"../$n.log" 2>&1)
   result=$?

@@ -27,7 +27,8 @@ void fail(const char* what)
 juce_plugin_template::PluginProcessor& processor()
 {
     static juce_plugin_template::PluginProcessor* instance = [] {
-        new juce::ScopedJuceInitialiser_GUI();
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        (void) juce;
         folder() = juce::File::getSpecialLocation(juce::File::tempDirectory)
                        .getNonexistentChildFile("quillon-fuzz", "", false);
         folder().createDirectory();
