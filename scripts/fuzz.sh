@@ -7,7 +7,8 @@
 #   [FUZZ_JOBS=n] scripts/fuzz.sh [seconds per target, default 600] [target names...]
 #
 # New inputs go to build-fuzz/corpus/<name>/ (the seeds in tests/fuzz/corpus/
-# are left as they are); a finding is written to build-fuzz/findings/<name>/.
+# are left as they are); a finding is written to build-fuzz/findings/<name>/,
+# which the next run of that target empties first.
 # Copy a finding into tests/fuzz/regressions/<name>/ once it is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,7 @@ status=0
 for n in "${names[@]}"; do
   corpus=build-fuzz/corpus/$n
   findings=build-fuzz/findings/$n
+  rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
   echo "== $n: $seconds s on $jobs workers"
   set +e
