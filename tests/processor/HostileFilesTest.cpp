@@ -108,6 +108,29 @@ TEST(HostileFiles, PresetValuesThatAreNoUsableNumbersLoadAsDefaultsAndTheUserIsT
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+TEST(HostileFiles, NoValueOfAPresetTheProcessorWroteCountsAsUnusable)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    juce::Random random(21);
+    for (int round = 0; round < 4; ++round)
+    {
+        int moved = 0;
+        for (auto* parameter : p.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+                if (!ranged->getParameterID().startsWith("Global:"))
+                {
+                    ranged->setValueNotifyingHost(round == 0 ? 1.0f : round == 1 ? 0.0f : random.nextFloat());
+                    ++moved;
+                }
+        ASSERT_GT(moved, 400);
+        ProgramFile file;
+        p.getProgram(file);
+        ASSERT_TRUE(p.setProgram(file));
+        EXPECT_EQ(p.getUnusableValues().joinIntoString(", "), "") << "round " << round;
+    }
+}
+
 TEST(HostileFiles, MalformedPresetsAreRefusedAndTheProgramStays)
 {
     test::TempFolders folders;
