@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libsndfile1-dev
+  libexpat1-dev nlohmann-json3-dev
   libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgl-dev libgtk-3-dev
   python3 python3-numpy python3-scipy aubio-tools

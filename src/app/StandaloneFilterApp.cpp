@@ -1,5 +1,7 @@
 #include "app/StandaloneFilterApp.h"
 
+#include "io/SettingsFileCheck.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -55,6 +57,17 @@ void StandaloneFilterApp::initialise(const juce::String&)
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
     std::signal(SIGHUP, onQuitSignal);
+
+    // The framework reads the settings file when the window asks for it: only
+    // a file the outside-XML reader accepts may reach the framework's parser.
+    using plumo::juce_plugin_template::SettingsFileCheck;
+    auto options = settingsOptions(appName);
+    if (SettingsFileCheck::check(options.getDefaultFile()) == SettingsFileCheck::Outcome::inTheWay)
+    {
+        options.filenameSuffix = ".settings.unused";
+        options.doNotSave = true;
+        appProperties.setStorageParameters(options);
+    }
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
     deviceWatchdog =

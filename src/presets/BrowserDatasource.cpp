@@ -1,5 +1,7 @@
 #include "presets/BrowserDatasource.h"
 
+#include "io/JsonReader.h"
+#include "io/OutsideValues.h"
 #include "presets/BoundedFileReader.h"
 #include "presets/ProgramFile.h"
 #include "processor/IProgramIO.h"
@@ -294,14 +296,13 @@ void BrowserDatasource::loadList_(int table)
         return;
     }
 
-    juce::String text;
-    juce::var parsed;
-    if (!BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text)
-        || !juce::JSON::parse(text, parsed).wasOk() || !parsed.isArray())
+    const auto parsed = parseList_(bytes);
+    if (!parsed.isArray())
     {
         // Broken text loads nothing; the next store rewrites the file, so keep
-        // a copy of what the user had first.
-        if (!text.trim().isEmpty() || (bytes.getSize() > 0 && text.isEmpty()))
+        // a copy of what the user had first (an empty file holds nothing).
+        juce::String text;
+        if (!BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text) || !text.trim().isEmpty())
             file.copyFileTo(file.getSiblingFile(file.getFileName() + ".bak"));
         return;
     }
@@ -320,9 +321,9 @@ void BrowserDatasource::loadList_(int table)
                 refs.add(number);
             else
             {
-                const auto slot = static_cast<int>(element.getProperty(keyIndex, juce::var()));
-                if (slot >= 0 && slot < numProgramChangeSlots)
-                    refs.set(slot, number);
+                if (const auto slot = OutsideValues::integer(element.getProperty(keyIndex, juce::var()), 0,
+                                                             numProgramChangeSlots - 1))
+                    refs.set(*slot, number);
             }
         }
         else if (staysPending_(path, previous))
@@ -344,6 +345,23 @@ void BrowserDatasource::loadList_(int table)
     }
 }
 
+namespace {
+
+// The program number an entry was stored with; only carried over, never used.
+int storedPatch(const juce::var& entry)
+{
+    return OutsideValues::integer(entry.getProperty(keyPatch, -1), -1, std::numeric_limits<int>::max()).value_or(-1);
+}
+
+} // namespace
+
+juce::var BrowserDatasource::parseList_(const juce::MemoryBlock& bytes)
+{
+    JsonReader::Limits limits;
+    limits.maxBytes = maxListFileSize;
+    return JsonReader::parse(bytes.getData(), bytes.getSize(), limits).value;
+}
+
 juce::String BrowserDatasource::listToJson_(int table) const
 {
     const auto& pending = pendingEntries[static_cast<size_t>(table)];
@@ -361,7 +379,7 @@ juce::String BrowserDatasource::listToJson_(int table) const
         if (table != tableFavorites)
             return;
         for (; next < pending.size() && static_cast<size_t>(pending[next].position) <= position; ++next)
-            entries.add(makeEntry(entries.size(), static_cast<int>(pending[next].entry.getProperty(keyPatch, -1)),
+            entries.add(makeEntry(entries.size(), storedPatch(pending[next].entry),
                                   toStd(pending[next].entry.getProperty(keyPath, juce::var()).toString())));
     };
 
@@ -404,11 +422,10 @@ void BrowserDatasource::rewriteStoredPath(const juce::String& oldPath, const juc
             continue;
 
         juce::MemoryBlock bytes;
-        juce::String text;
-        juce::var parsed;
-        if (!BoundedFileReader::readBytes(file, maxListFileSize, bytes)
-            || !BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text)
-            || !juce::JSON::parse(text, parsed).wasOk() || !parsed.isArray())
+        if (!BoundedFileReader::readBytes(file, maxListFileSize, bytes))
+            continue;
+        auto parsed = parseList_(bytes);
+        if (!parsed.isArray())
             continue;
 
         for (auto& element : *parsed.getArray())

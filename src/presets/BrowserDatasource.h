@@ -83,6 +83,8 @@ private:
     bool isUnderUnavailableRoot_(const juce::String& path) const;
     bool staysPending_(const juce::String& path, const std::vector<PendingEntry>& previous) const;
     juce::String listToJson_(int table) const;
+    // A list file's bytes as JSON; void when they are not JSON within the limits.
+    static juce::var parseList_(const juce::MemoryBlock& bytes);
     void writeList_(int table) const;
 
     IProgramIO& programValidator;

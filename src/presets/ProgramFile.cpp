@@ -1,5 +1,7 @@
 #include "presets/ProgramFile.h"
 
+#include "io/OutsideValues.h"
+#include "io/XmlReader.h"
 #include "presets/BoundedFileReader.h"
 
 #include <stdexcept>
@@ -55,7 +57,7 @@ std::unique_ptr<ProgramFile> ProgramFile::createFromXml(const juce::XmlElement& 
     const auto attributes = root.getChildWithName(typeAttribute);
     result->vendor = attributes.getProperty(propertyIdVendor).toString();
     result->product = attributes.getProperty(propertyIdProduct).toString();
-    result->version = static_cast<int>(attributes.getProperty(propertyIdVersion));
+    result->version = OutsideValues::version(attributes.getProperty(propertyIdVersion));
     result->category = attributes.getProperty(propertyIdCategory).toString();
     result->programmer = attributes.getProperty(propertyIdProgrammer).toString();
     result->comment = attributes.getProperty(propertyIdComment).toString();
@@ -65,12 +67,13 @@ std::unique_ptr<ProgramFile> ProgramFile::createFromXml(const juce::XmlElement& 
     return result;
 }
 
-std::unique_ptr<ProgramFile> ProgramFile::createFromText_(const juce::String& text,
-                                                          const ProgramFile* templateProgram)
+std::unique_ptr<ProgramFile> ProgramFile::createFromBytes_(const void* data, size_t size,
+                                                           const ProgramFile* templateProgram)
 {
-    juce::XmlDocument document(text);
-    if (auto element = document.getDocumentElement(false))
-        return createFromXml(*element, templateProgram);
+    XmlReader::Limits limits;
+    limits.maxBytes = maxDecompressedSize;
+    if (const auto document = XmlReader::parse(data, size, limits); document.element != nullptr)
+        return createFromXml(*document.element, templateProgram);
     return nullptr;
 }
 
@@ -80,24 +83,26 @@ std::unique_ptr<ProgramFile> ProgramFile::readFromFile(const juce::File& file,
     juce::MemoryBlock bytes;
     if (!BoundedFileReader::readBytes(file, maxFileSize, bytes))
         return nullptr;
+    return readFromBytes(bytes.getData(), bytes.getSize(), templateProgram);
+}
 
-    juce::String text;
-    if (BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text))
-        if (auto program = createFromText_(text, templateProgram))
-            return program;
+std::unique_ptr<ProgramFile> ProgramFile::readFromBytes(const void* data, size_t size,
+                                                        const ProgramFile* templateProgram)
+{
+    if (size > maxFileSize)
+        return nullptr;
+    if (auto program = createFromBytes_(data, size, templateProgram))
+        return program;
 
     // Not a plain document: try it as a zlib stream, never inflating past the cap.
     juce::GZIPDecompressorInputStream inflater(
-        new juce::MemoryInputStream(bytes, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
+        new juce::MemoryInputStream(data, size, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryBlock inflated;
     const auto inflatedSize = inflater.readIntoMemoryBlock(
         inflated, static_cast<::ssize_t>(maxDecompressedSize) + 1);
     if (inflatedSize == 0 || inflatedSize > maxDecompressedSize)
         return nullptr;
-
-    if (!BoundedFileReader::decodeUtf8(inflated.getData(), inflated.getSize(), text))
-        return nullptr;
-    return createFromText_(text, templateProgram);
+    return createFromBytes_(inflated.getData(), inflated.getSize(), templateProgram);
 }
 
 std::unique_ptr<juce::XmlElement> ProgramFile::createXml() const

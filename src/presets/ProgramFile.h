@@ -49,6 +49,10 @@ public:
     static std::unique_ptr<ProgramFile> readFromFile(const juce::File& file,
                                                      const ProgramFile* templateProgram);
 
+    // The same for the bytes of a file already in memory.
+    static std::unique_ptr<ProgramFile> readFromBytes(const void* data, size_t size,
+                                                      const ProgramFile* templateProgram);
+
     // Writes through a temporary file that replaces the target only when
     // complete. Throws std::runtime_error("failed to write") on failure, in
     // which case an existing target is left as it was.
@@ -58,8 +62,8 @@ public:
     std::unique_ptr<juce::XmlElement> createXml() const;
 
 private:
-    static std::unique_ptr<ProgramFile> createFromText_(const juce::String& text,
-                                                        const ProgramFile* templateProgram);
+    static std::unique_ptr<ProgramFile> createFromBytes_(const void* data, size_t size,
+                                                         const ProgramFile* templateProgram);
 };
 
 } // namespace plumo::juce_plugin_template

@@ -91,7 +91,28 @@ bool ProgramOperator::applyProgram_(const Program& candidate)
 
     updateCurrentProgramCache();
     callListeners(&Listener::onCurrentProgramLoaded);
+    presentUnusableValues_();
     return true;
+}
+
+void ProgramOperator::presentUnusableValues_()
+{
+    const auto unusable = programIO.getUnusableValues();
+    if (unusable.isEmpty() || !messagePresenter)
+        return;
+
+    constexpr int kListed = 8;
+    juce::StringArray listed;
+    for (int i = 0; i < unusable.size() && i < kListed; ++i)
+        listed.add(unusable[i]);
+    if (unusable.size() > kListed)
+        listed.add(juce::translate("and N more").replace("N", juce::String(unusable.size() - kListed)));
+
+    CommandBox box;
+    box.title = juce::translate("Damaged values in the preset");
+    box.message = juce::translate("These values of the preset could not be used and were set to their defaults:")
+                  + "\n\n" + listed.joinIntoString("\n");
+    messagePresenter(box);
 }
 
 void ProgramOperator::loadToCurrentProgram(const juce::File& file)

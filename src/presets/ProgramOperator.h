@@ -134,6 +134,9 @@ private:
     // Makes candidate the current program when the processor takes it; on a
     // refusal the current program stays as it was and the error is shown.
     bool applyProgram_(const Program& candidate);
+    // Tells the user which values of the program just loaded were replaced
+    // by their defaults, if any.
+    void presentUnusableValues_();
 
     IProgramIO& programIO;
     std::unique_ptr<BrowserDatasource> library;

@@ -137,9 +137,15 @@ bool SoundDatasource::programNameLess(const std::string& a, const std::string& b
 
 bool SoundDatasource::categoryNameLess(const std::string& a, const std::string& b)
 {
+    // Folded text first, a prefix before its extensions; only texts equal
+    // when folded are told apart by their plain bytes. Ordering by the folded
+    // common part and then by plain bytes alone would not be an ordering at
+    // all ("a" < "aa" < "Ab" < "a"), and sorting with it is undefined.
     const auto folded = compareFolded(a, b);
     if (folded != 0)
         return folded < 0;
+    if (a.size() != b.size())
+        return a.size() < b.size();
     return a < b;   // std::string compares bytes as unsigned values
 }
 

@@ -26,6 +26,10 @@ public:
     virtual void getProgram(ProgramFile& file) = 0;
     virtual bool setProgram(const ProgramFile& file) = 0;
     virtual void getDefaultProgram(ProgramFile& file) = 0;
+    // Identifiers of the parameters whose stored value the last setProgram
+    // could not use (not a finite number inside the range); they were set to
+    // their defaults.
+    virtual juce::StringArray getUnusableValues() const { return {}; }
 
     // Named apart from juce::AudioProcessor::addListener, which the processor also has.
     void addProgramIOListener(Listener* listener) { listeners.add(listener); }

@@ -305,29 +305,23 @@ juce::File MidiCCProcessor::getDefaultSettingFile() const
     return settingsFolder.getChildFile(kDefaultFileName);
 }
 
+std::unique_ptr<juce::XmlElement> MidiCCProcessor::parseMap(const void* data, size_t size)
+{
+    return XmlReader::parse(data, size, mapLimits()).element;
+}
+
+XmlReader::Limits MidiCCProcessor::mapLimits()
+{
+    XmlReader::Limits limits;
+    limits.maxBytes = static_cast<size_t>(kMaxMapFileBytes);
+    // Parameter identifiers of the pedal slots begin with a digit.
+    limits.allowDigitLeadingAttributeNames = true;
+    return limits;
+}
+
 std::unique_ptr<juce::XmlElement> MidiCCProcessor::readMapFile(const juce::File& file)
 {
-    juce::int64 size = 0;
-    if (!isRegularFile(file, size) || size > kMaxMapFileBytes)
-        return nullptr;
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return nullptr;
-    // The XML parser must only ever see valid UTF-8.
-    const auto* text = static_cast<const char*>(bytes.getData());
-    const int length = static_cast<int>(bytes.getSize());
-    if (!juce::CharPointer_UTF8::isValidString(text, length))
-        return nullptr;
-    // The parser makes what it can of a cut-off document; only a whole one
-    // counts, and a whole one ends with the end of a tag.
-    const auto content = juce::String::fromUTF8(text, length);
-    if (!content.trimEnd().endsWithChar('>'))
-        return nullptr;
-    juce::XmlDocument document(content);
-    auto xml = document.getDocumentElement();
-    if (document.getLastParseError().isNotEmpty())
-        return nullptr;
-    return xml;
+    return XmlReader::readFile(file, mapLimits()).element;
 }
 
 void MidiCCProcessor::loadDefaultSettingFile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/XmlReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -107,6 +109,9 @@ public:
     // A file that holds a controller map, read with the checks every file
     // from disk gets (size, UTF-8); null when it is none.
     static std::unique_ptr<juce::XmlElement> readMapFile(const juce::File& file);
+    // The same for a map held in memory (the saved state carries one).
+    static std::unique_ptr<juce::XmlElement> parseMap(const void* data, size_t size);
+    static XmlReader::Limits mapLimits();
 
 private:
     class TableLock;

@@ -2,7 +2,10 @@
 
 #include "presets/BoundedFileReader.h"
 #include "processor/PreferenceFiles.h"
+#include "io/OutsideValues.h"
+#include "io/XmlReader.h"
 #include "processor/PropertyIdentifier.h"
+#include "processor/SavedState.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <algorithm>
@@ -34,15 +37,22 @@ bool writeXml(const juce::XmlElement& xml, const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> readXml(const juce::File& file)
 {
-    // Only a regular file, read without waiting and never more than the cap:
-    // a FIFO or a device in its place cannot hold up the start.
-    constexpr size_t kMaxBytes = 4 * 1024 * 1024;
-    juce::MemoryBlock bytes;
-    juce::String text;
-    if (!BoundedFileReader::readBytes(file, kMaxBytes, bytes)
-        || !BoundedFileReader::decodeUtf8(bytes.getData(), bytes.getSize(), text))
-        return nullptr;
-    return juce::parseXML(text);
+    return XmlReader::readFile(file).element;
+}
+
+// The plain value a file gives a parameter, when it is usable: a finite
+// number inside the parameter's range (a rounding's width outside counts as
+// the end it lies beside).
+std::optional<float> usablePlainValue(const juce::RangedAudioParameter& p, const juce::var& stored)
+{
+    const auto number = OutsideValues::finiteNumber(stored);
+    if (!number)
+        return std::nullopt;
+    const auto& range = p.getNormalisableRange();
+    const double slack = 1.0e-6 * std::max(1.0, std::abs(static_cast<double>(range.end - range.start)));
+    if (*number < range.start - slack || *number > range.end + slack)
+        return std::nullopt;
+    return juce::jlimit(range.start, range.end, static_cast<float>(*number));
 }
 
 } // namespace
@@ -169,15 +179,23 @@ bool mayReplaceUnreadable(const juce::File& file, UserNotices& notices)
 
 } // namespace
 
+std::optional<int> PluginProcessor::usableViewScaling_(const juce::var& stored) const
+{
+    const auto list = retrieveViewScalingList();
+    const auto scaling = OutsideValues::integer(stored, list.front(), list.back());
+    if (!scaling || std::find(list.begin(), list.end(), *scaling) == list.end())
+        return std::nullopt;
+    return scaling;
+}
+
 void PluginProcessor::loadPreferences_()
 {
     const auto file = paths.preferenceFolder.getChildFile("screen.xml");
     if (auto xml = readXml(file))
     {
         const auto tree = juce::ValueTree::fromXml(*xml);
-        if (tree.hasProperty(PropertyIdentifier::ViewScaling))
-            editorState.setProperty(PropertyIdentifier::ViewScaling,
-                                    static_cast<int>(tree.getProperty(PropertyIdentifier::ViewScaling)), nullptr);
+        if (const auto scaling = usableViewScaling_(tree.getProperty(PropertyIdentifier::ViewScaling)))
+            editorState.setProperty(PropertyIdentifier::ViewScaling, *scaling, nullptr);
         return;
     }
     screenFileWritable = mayReplaceUnreadable(file, notices);
@@ -253,7 +271,7 @@ bool PluginProcessor::applyParameterTree_(
     if (!tree.isValid())
         return false;
     // A missing "Attribute" or "version" reads as version 0.
-    if (static_cast<int>(tree.getChildWithName("Attribute").getProperty("version", 0)) != 0)
+    if (OutsideValues::version(tree.getChildWithName("Attribute").getProperty("version")) != 0)
         return false;
     for (const auto& param : tree.getChildWithName("Data"))
     {
@@ -261,7 +279,13 @@ bool PluginProcessor::applyParameterTree_(
         auto* p = find(pid);
         if (p == nullptr)
             continue;
-        const float v = p->convertTo0to1(static_cast<float>(static_cast<double>(param.getProperty("value", 0.0))));
+        // A missing value restores the plain value 0 (clamped into the range);
+        // one that is not a finite number inside the range is not applied.
+        const auto stored = param.getProperty("value");
+        const auto plain = stored.isVoid() ? std::optional<float>(0.0f) : usablePlainValue(*p, stored);
+        if (!plain)
+            continue;
+        const float v = p->convertTo0to1(*plain);
         if (v != p->getValue())
         {
             p->setValue(v);
@@ -333,46 +357,18 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 kMagic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-    const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != kMagic)
-        return;
-    const int length = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    if (length <= 0)
-        return;
-    const char* text = bytes + 8;
-    const int available = std::min(length, sizeInBytes - 8);
-    const int n = static_cast<int>(std::find(text, text + available, '\0') - text);
-    // The XML parser must only ever see valid UTF-8.
-    if (!juce::CharPointer_UTF8::isValidString(text, n))
-        return;
-    const auto state = juce::parseXML(juce::String::fromUTF8(text, n));
-    if (state == nullptr)
+    const auto state = SavedState::read(data, sizeInBytes);
+    if (!state)
         return;
 
-    auto tree = [&](const char* attribute) {
-        const auto value = state->getStringAttribute(attribute);
-        if (value.isEmpty())
-            return juce::ValueTree();
-        const auto xml = juce::parseXML(value);
-        return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
-    };
-
-    restoreProgramOperator_(tree("ProgramOperator"));
-    setProgramState_(tree("ProgramParameters"));
-    setGlobalState_(tree("GlobalParameters"));
-    if (const auto cc = state->getStringAttribute("ControlChangeAssign"); cc.isNotEmpty())
-        if (const auto xml = juce::parseXML(cc))
-            restoreControlChangeAssign_(*xml);
-    const auto editor = tree("EditorState");
-    for (int i = 0; i < editor.getNumProperties(); ++i)
-    {
-        const auto name = editor.getPropertyName(i);
-        if (editorState.hasProperty(name))
-            editorState.setProperty(name, editor.getProperty(name), nullptr);
-    }
+    restoreProgramOperator_(state->programOperator);
+    setProgramState_(state->programParameters);
+    setGlobalState_(state->globalParameters);
+    if (state->controlChangeAssign != nullptr)
+        restoreControlChangeAssign_(*state->controlChangeAssign);
+    // The editor state holds only the view scaling, and only one the editor offers is taken.
+    if (const auto scaling = usableViewScaling_(state->editorState.getProperty(PropertyIdentifier::ViewScaling)))
+        editorState.setProperty(PropertyIdentifier::ViewScaling, *scaling, nullptr);
 }
 
 std::vector<int> PluginProcessor::retrieveViewScalingList() const
@@ -489,6 +485,15 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int c = 0; c < channels; ++c)
         buffer.applyGainRamp(c, 0, n, outputGain, outTarget);
     outputGain = outTarget;
+
+    // Whatever went wrong upstream, no NaN or infinity reaches the device.
+    for (int c = 0; c < channels; ++c)
+    {
+        float* data = buffer.getWritePointer(c);
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(data[i]))
+                data[i] = 0.0f;
+    }
 
     if (isStandalone)
     {
@@ -847,6 +852,7 @@ void PluginProcessor::getProgram(ProgramFile& file)
 
 bool PluginProcessor::setProgram(const ProgramFile& file)
 {
+    unusableValues.clear();
     // A program that cannot be applied changes nothing at all.
     if (!file.parameters.isValid() || file.version != 0)
         return false;
@@ -871,10 +877,23 @@ bool PluginProcessor::loadProgram_(const juce::ValueTree& tree, int version)
         return false;
     std::vector<std::pair<juce::String, float>> values;
     std::vector<std::pair<juce::String, juce::String>> paths;
+    unusableValues.clear();
     for (const auto& child : tree)
     {
         const auto pid = child.getProperty("id").toString();
-        values.emplace_back(pid, static_cast<float>(static_cast<double>(child.getProperty("value", 0.0))));
+        if (auto* p = apvtsManager->getProgramParameter(pid))
+        {
+            // A missing value is the plain value 0 (clamped into the range);
+            // one that is not a finite number inside the range gives the default.
+            const auto stored = child.getProperty("value");
+            auto plain = stored.isVoid() ? std::optional<float>(0.0f) : usablePlainValue(*p, stored);
+            if (!plain)
+            {
+                unusableValues.addIfNotAlreadyThere(pid);
+                plain = p->convertFrom0to1(p->getDefaultValue());
+            }
+            values.emplace_back(pid, *plain);
+        }
         if (child.hasProperty("path"))
             paths.emplace_back(pid, child.getProperty("path").toString());
     }

@@ -88,6 +88,7 @@ public:
     void getProgram(ProgramFile& file) override;
     bool setProgram(const ProgramFile& file) override;
     void getDefaultProgram(ProgramFile& file) override;
+    juce::StringArray getUnusableValues() const override { return unusableValues; }
     ProgramOperator* getProgramOperator() override { return programOperator.get(); }
     bool loadProgram_(const juce::ValueTree& tree, int version);
 
@@ -198,6 +199,8 @@ private:
     void applyProgramChangeRequest_();
     void loadPreferences_();
     void loadGlobalPreferences_();
+    // A stored view scaling when it is one of retrieveViewScalingList().
+    std::optional<int> usableViewScaling_(const juce::var& stored) const;
     void writePreferences_();
     // Loads the user impulse response a program names (silence and a notice
     // when the file cannot be used).
@@ -216,6 +219,8 @@ private:
     // read, were absent, or were copied aside first.
     bool screenFileWritable = true;
     bool globalFileWritable = true;
+    // Parameters whose value the last program load could not use.
+    juce::StringArray unusableValues;
     int dspInputChannels = 2;
     int dspOutputChannels = 2;
     std::vector<const float*> dspInputPointers;

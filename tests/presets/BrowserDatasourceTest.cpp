@@ -168,6 +168,34 @@ TEST(BrowserDatasource, NameAndCategoryOrders)
     }
 }
 
+TEST(BrowserDatasource, CategoryOrderIsAStrictWeakOrdering)
+{
+    // Sorting with anything else is undefined: "a" < "aa" < "Ab" < "a" once held.
+    const std::vector<std::string> names = { "", "a", "A", "aa", "Ab", "ab", "AB", "b", "B", "a1", "A1",
+                                             "_", "\xc3\xa9", "\xc3\x89", "ba", "Ba", "bA" };
+    auto less = SoundDatasource::categoryNameLess;
+    for (const auto& x : names)
+    {
+        EXPECT_FALSE(less(x, x)) << x;
+        for (const auto& y : names)
+        {
+            if (less(x, y))
+                EXPECT_FALSE(less(y, x)) << x << " / " << y;
+            for (const auto& z : names)
+            {
+                if (less(x, y) && less(y, z))
+                    EXPECT_TRUE(less(x, z)) << x << " < " << y << " < " << z;
+                const bool xy = !less(x, y) && !less(y, x);
+                const bool yz = !less(y, z) && !less(z, y);
+                if (xy && yz)
+                    EXPECT_TRUE(!less(x, z) && !less(z, x)) << x << " ~ " << y << " ~ " << z;
+            }
+        }
+    }
+    EXPECT_TRUE(less("a", "Ab"));
+    EXPECT_TRUE(less("Ab", "aa") == false && less("aa", "Ab"));
+}
+
 TEST(BrowserDatasource, ReloadProgramTakesNewAttributesFromTheFile)
 {
     PresetTree tree;

@@ -263,6 +263,8 @@ TEST(MidiCCProcessor, UnreadableMapFilesLeaveTheTableEmptyAndAreKept)
         { "truncated", [](const juce::File& f) { f.replaceWithText("<midi_control_change_assign _Rev_Time=\"3"); }, true },
         { "invalid UTF-8", [](const juce::File& f) { const char b[] = "<a _Rev_Time=\"3\" x=\"\xff\xfe\"/>"; f.replaceWithData(b, sizeof b - 1); }, true },
         { "empty", [](const juce::File& f) { f.create(); }, true },
+        { "processing instruction", [](const juce::File& f) { f.replaceWithText("<midi_control_change_assign _Rev_Time=\"3\"><?x?>b</midi_control_change_assign>"); }, true },
+        { "deep nesting", [](const juce::File& f) { f.replaceWithText(juce::String::repeatedString("<a>", 200000)); }, true },
         { "folder", [](const juce::File& f) { f.createDirectory(); }, false },
         { "pipe", [](const juce::File& f) { ::mkfifo(f.getFullPathName().toRawUTF8(), 0600); }, false },
     };
@@ -421,16 +423,18 @@ TEST(MidiCCProcessor, SaveAndLoadCommands)
     other.replaceWithText("<Parameters><PARAM id=\"x\" value=\"1\"/></Parameters>");
     const auto broken = rig.folders.base.getChildFile("broken.xml");
     broken.replaceWithText("<midi_control_change_assign");
+    const auto hostile = rig.folders.base.getChildFile("hostile.xml");
+    hostile.replaceWithText("<midi_control_change_assign _Rev_Time=\"3\"><?x?>b</midi_control_change_assign>");
     cc.clearAssignments();
     cc.assignController(9, a);
     log.errors.clear();
-    log.files = { juce::File(), broken, other, rig.folders.base, file };
-    for (int i = 0; i < 4; ++i)
+    log.files = { juce::File(), broken, other, rig.folders.base, hostile, file };
+    for (int i = 0; i < 5; ++i)
     {
         cc.load();
         EXPECT_EQ(cc.getAssignment(9), a) << i;
     }
-    EXPECT_EQ(log.errors.size(), 3) << log.errors.joinIntoString("\n");
+    EXPECT_EQ(log.errors.size(), 4) << log.errors.joinIntoString("\n");
     EXPECT_EQ(log.titles[log.titles.size() - 1], "Load CC Map");
     cc.load();
     EXPECT_EQ(cc.getAssignment(9), -1);

@@ -38,9 +38,21 @@ enum class Isa
 inline Isa WidestIsa() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v4"))
+#if defined(__clang__) && __clang_major__ < 16
+    // Older clang knows no level names here (the fuzz build uses clang): the
+    // levels' defining features instead.
+    const bool v3 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+                    && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    const bool v4 = v3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                    && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
+                    && __builtin_cpu_supports("avx512vl");
+#else
+    const bool v4 = __builtin_cpu_supports("x86-64-v4");
+    const bool v3 = __builtin_cpu_supports("x86-64-v3");
+#endif
+    if (v4)
         return Isa::V4;
-    if (__builtin_cpu_supports("x86-64-v3"))
+    if (v3)
         return Isa::V3;
     return Isa::Baseline;
 }

@@ -1,5 +1,7 @@
 #include "ui/foundation/SkinManager.h"
 
+#include "io/JsonReader.h"
+#include "io/OutsideValues.h"
 #include "ui/foundation/PngImage.h"
 
 #include <sys/stat.h>
@@ -58,13 +60,9 @@ juce::var SkinPackage_Folder::readDescription_() const
     const auto file = folder.getChildFile("SkinPackage.json");
     if (!isRegularFileWithin(file, folder, kMaxDescriptionBytes))
         return {};
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes) ||
-        !juce::CharPointer_UTF8::isValidString(static_cast<const char*>(bytes.getData()),
-                                               static_cast<int>(bytes.getSize())))
-        return {};
-    return juce::JSON::parse(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()),
-                                                    static_cast<int>(bytes.getSize())));
+    JsonReader::Limits limits;
+    limits.maxBytes = static_cast<size_t>(kMaxDescriptionBytes);
+    return JsonReader::readFile(file, limits).value;
 }
 
 void SkinPackage_Folder::loadPackageInfo()
@@ -104,8 +102,10 @@ void SkinPackage_Folder::prepareResourceMap()
             const auto meta = entry["MetaData"];
             noteNumberStart = meta["NoteNumberStart"].toString();
             noteNumberEnd = meta["NoteNumberEnd"].toString();
-            whiteKeyCount = static_cast<int>(meta["NumWhiteKeys"]);
-            statesPerKeyPosition = static_cast<int>(meta["NumStatesPerKeyPosition"]);
+            constexpr int kLargest = 1 << 16;
+            whiteKeyCount = OutsideValues::integer(meta["NumWhiteKeys"], -kLargest, kLargest).value_or(0);
+            statesPerKeyPosition =
+                OutsideValues::integer(meta["NumStatesPerKeyPosition"], -kLargest, kLargest).value_or(0);
         }
         if (elementText.isEmpty() || files == nullptr || files->isEmpty())
             valid = false;
