@@ -1,5 +1,7 @@
 #include "app/VersionChecker.h"
 
+#include "io/JsonReader.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -165,9 +167,11 @@ int compareVersionStrings(const juce::String& lhs, const juce::String& rhs)
 
 Result evaluateFeed(const juce::String& jsonText, const juce::String& currentVersion)
 {
-    juce::var root;
-    if (juce::JSON::parse(jsonText, root).failed())
+    // The feed comes from the network: the bounded reader, never the framework's parser.
+    const auto parsed = plumo::juce_plugin_template::JsonReader::parse(jsonText);
+    if (!parsed.ok)
         return {};
+    const auto& root = parsed.value;
 
     const auto* feed = root["feed"].getArray();
     if (feed == nullptr || feed->isEmpty())

@@ -4,7 +4,7 @@
 #include "presets/browser/ProgramBrowserEditor.h"
 #include "processor/PropertyIdentifier.h"
 #include "ui/editor/Dialogs.h"
-#include "ui/editor/WebPageOpener.h"
+#include "ui/foundation/UrlOpener.h"
 #include "ui/foundation/MidiCCProcessorClient.h"
 #include "ui/foundation/TunerComponent.h"
 
@@ -121,7 +121,8 @@ void MainEditor::setupView_()
     header->onSaveCCMapSelected = [this] { processor.midiCCProcessor->save(); };
     header->onClearCCMapSelected = [this] { processor.midiCCProcessor->clearAssignments(); };
     header->onLatestVersionSelected = [this] {
-        juce_plugin_template::WebPageOpener::open(updatePage.toString(true));
+        // The download page the feed names: only on the feed's own host.
+        juce_plugin_template::openFeedUrl(updatePage.toString(true));
         if (header->updateAvailable)
         {
             header->updateAvailable = false;
@@ -133,9 +134,9 @@ void MainEditor::setupView_()
             op->loadToCurrentProgram(op->getInitProgram());
     };
     header->onManualSelected = [] {
-        juce_plugin_template::WebPageOpener::open(manualPageFor(juce::SystemStats::getDisplayLanguage()));
+        juce_plugin_template::openUrl(manualPageFor(juce::SystemStats::getDisplayLanguage()));
     };
-    header->onAcknowledgementsSelected = [] { juce_plugin_template::WebPageOpener::open(acknowledgementsPage()); };
+    header->onAcknowledgementsSelected = [] { juce_plugin_template::openUrl(acknowledgementsPage()); };
     if (standalone)
         header->onAudioSettingsSelected = [this] {
             if (onAudioSettingsRequested)

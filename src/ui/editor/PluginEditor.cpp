@@ -122,6 +122,7 @@ PluginEditor::PluginEditor(PluginProcessor& p, bool standalone)
     setResizable(false, false);
     applyViewScaling_();
 
+    juce::Desktop::getInstance().addFocusChangeListener(this);
     // Once the window shows, the keys go to the editor (the window would keep
     // them otherwise, and the shortcuts would wait for a first click).
     juce::MessageManager::callAsync([safe = juce::Component::SafePointer<PluginEditor>(this)] {
@@ -130,8 +131,15 @@ PluginEditor::PluginEditor(PluginProcessor& p, bool standalone)
     });
 }
 
+void PluginEditor::globalFocusChanged(juce::Component* focused)
+{
+    if (focused != nullptr && focused != this && focused == getTopLevelComponent() && isShowing())
+        grabKeyboardFocus();
+}
+
 PluginEditor::~PluginEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     setLookAndFeel(nullptr);
     editorState.removeListener(this);
     juce::PopupMenu::dismissAllActiveMenus();

@@ -24,10 +24,19 @@ class MidiCCProcessorClient;
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ApplicationCommandTarget,
                      public juce::ValueTree::Listener,
-                     public juce::AsyncUpdater
+                     public juce::AsyncUpdater,
+                     private juce::FocusChangeListener
 {
 public:
     PluginEditor(PluginProcessor& processor, bool standalone);
+
+private:
+    // The platform gives the focus to the top-level window when it is shown,
+    // possibly after the editor took it: hand it back, so the shortcut keys work
+    // before any click.
+    void globalFocusChanged(juce::Component* focusedComponent) override;
+
+public:
     ~PluginEditor() override;
 
     void paint(juce::Graphics& g) override;

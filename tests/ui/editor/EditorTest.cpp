@@ -3,7 +3,7 @@
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/MainEditor.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/editor/WebPageOpener.h"
+#include "ui/foundation/UrlOpener.h"
 #include "ui/foundation/TunerComponent.h"
 
 #include <gtest/gtest.h>
@@ -378,23 +378,29 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     EXPECT_EQ(mainOf(live).getUpdatePage().toString(true), "https://www.quillon.example/new");
     EXPECT_TRUE(mainOf(live).getHeader()->updateAvailable);
 
-    // The menu's latest-version entry opens it, without a shell, and clears the dot.
+    // The menu's latest-version entry clears the dot and opens the page only on
+    // the configured feed host (none in this build); the manual and the
+    // acknowledgements open, without a shell.
     juce::StringArray opened;
-    juce_plugin_template::WebPageOpener::setLauncherForTests([&](const juce::String& url) { opened.add(url); return true; });
+    auto previous = juce_plugin_template::setUrlLauncher([&](const std::vector<std::string>& argv) {
+        EXPECT_EQ(argv.size(), 2u);
+        EXPECT_EQ(argv.front(), "xdg-open");
+        opened.add(argv.back());
+        return true;
+    });
     mainOf(live).getHeader()->onLatestVersionSelected();
     mainOf(live).getHeader()->onManualSelected();
     mainOf(live).getHeader()->onAcknowledgementsSelected();
-    juce_plugin_template::WebPageOpener::setLauncherForTests(nullptr);
-    ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0], "https://www.quillon.example/new");
-    EXPECT_TRUE(opened[1].endsWith("/redirect/quillon_plugin_suite/en/manual") || opened[1].endsWith("/ja/manual"));
-    EXPECT_TRUE(opened[2].endsWith("/pages/third-party-software-acknowledgments"));
+    juce_plugin_template::setUrlLauncher(previous);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].endsWith("/redirect/quillon_plugin_suite/en/manual") || opened[0].endsWith("/ja/manual"));
+    EXPECT_TRUE(opened[1].endsWith("/pages/third-party-software-acknowledgments"));
     EXPECT_FALSE(mainOf(live).getHeader()->updateAvailable);
 }
 
 TEST(WebPageOpener, OpensOnlyPlainHttpsAddresses)
 {
-    using juce_plugin_template::WebPageOpener::isOpenable;
+    const auto isOpenable = [](const juce::String& url) { return juce_plugin_template::isOpenableUrl(url); };
     struct Case
     {
         const char* url;

@@ -1,4 +1,4 @@
-#include "app/UrlOpener.h"
+#include "ui/foundation/UrlOpener.h"
 
 #include "app/VersionChecker.h"
 
