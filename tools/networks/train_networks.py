@@ -26,8 +26,21 @@ rest, and no block's state reads them. The held-out report covers fresh
 seeds, knob values between the trained ones, full-length segments with DC
 kept, silence at every knob value, and the reference circuits' worst Newton
 residual and iteration count. --evaluate only re-checks the committed
-weights. Fixed seeds; with one thread a re-run reproduces the weights.
+weights. Fixed seeds; a run bounded by --steps with one thread reproduces its
+weights (runs bounded by --minutes stop where the machine's speed lets them).
 Needs Debian's python3-torch (not a build dependency).
+
+The committed weights come from, in this order (one thread each, starting
+from the weight sets committed before):
+  ScorraSaturationModel --minutes 44          (3132 steps)
+  WN380Model --minutes 44 --readout-scale 9.2 (2096 steps; the reference's
+                                               level had risen by 9.2)
+  GrindelModel --minutes 40                   (1182 steps)
+  ScorraSaturationModel --minutes 31 --lr-scale 0.3
+  WN380Model --minutes 31 --lr-scale 0.3
+  GrindelModel --minutes 22 --lr-scale 0.5
+  WN380Model --steps 0 --readout-scale 1.2446 (the reference's output scale
+                                               from 0.184 to 0.229: level)
 """
 import argparse
 import os
