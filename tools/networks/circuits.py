@@ -243,7 +243,7 @@ def fuzz_pair(x, fuzz, tol=1e-10):
     return 0.16 * downsample(y)
 
 
-def triode_preamp(x, out_scale=0.229, tol=1e-9):
+def triode_preamp(x, out_scale=0.216, tol=1e-9):
     """Common-cathode 12AX7 stage (Koren's triode equations) driven through a
     22 nF coupling capacitor and a 68 kOhm grid stopper, 1 MOhm grid leak,
     grid current above the cathode voltage, 100 kOhm plate load from 300 V,

@@ -41,6 +41,7 @@ from the weight sets committed before):
   GrindelModel --minutes 22 --lr-scale 0.5
   WN380Model --steps 0 --readout-scale 1.2446 (the reference's output scale
                                                from 0.184 to 0.229: level)
+  WN380Model --steps 0 --readout-scale 0.94323 (and to 0.216)
 """
 import argparse
 import os
