@@ -3,14 +3,18 @@
 48 kHz) from a small physical model and writes them as C++ data.
 
 Per cabinet, from its name (series, speaker count, speaker size in inches):
-- the box: a sealed (second-order) or ported (fourth-order) low cut at a
-  resonance set by the cone size and lowered by the larger box of more speakers,
-  the cones' mutual coupling in the low end, and the first internal standing
-  wave of the box's height;
+- the box: the low end of the driver's Thiele-Small parameters (resonance,
+  total Q, compliance volume per cone size) in the series' box per driver,
+  sealed (second-order: fc = fs sqrt(1 + Vas/Vb), Qtc = Qts sqrt(1 + Vas/Vb))
+  or vented (Thiele's fourth-order alignment with the port tuned to fb, box
+  losses QL = 7);
 - the cone: break-up peaks and a dip whose frequencies scale with the cone size,
-  a mass roll-off above them, and a seeded ripple for the cone's irregularities;
-- a horn tweeter on the cabinets that carry one;
-- the microphone: 4 cm in front of the first speaker; every further speaker
+  a voice-coil/mass roll-off above them, and a seeded ripple for the cone's
+  irregularities;
+- a compression driver on a horn on the cabinets that carry one, crossed over
+  at the woofer's break-up with fourth-order Linkwitz-Riley slopes;
+- the microphone: 4 cm in front of the first speaker, further off its centre
+  on cabinets with more speakers; every further speaker
   arrives later and quieter, low-passed by its off-axis directivity, which gives
   the comb filtering of multi-speaker cabinets; a weak floor reflection.
 The single-speaker response is made minimum phase; the speakers are summed with
@@ -18,9 +22,11 @@ their true delays; the tail is tapered to zero before sample 2042 and the whole
 response scaled so that its energy lies in 0.065-0.102 and its largest sample
 (0.070-0.102 in magnitude) within the first 40 samples.
 
-Series voicing: WN modern ported cabinets (tight lows, scooped low mids, bright
-break-up), JM vintage sealed cabinets with paper cones (low bump, mid hump,
-early roll-off), XF sealed hi-fi cabinets with a horn (flat, extended top).
+Series: WN modern vented cabinets (tuned near the driver's resonance, tight
+lows, scooped low mids, a forward upper-mid presence, no tweeter); JM vintage
+sealed cabinets with paper cones (small boxes, so a higher, rounder low end, a
+low-mid and mid hump, early treble roll-off); XF hi-fi vented cabinets with a
+horn (large boxes tuned low, flat mids, the horn carrying the top past 8 kHz).
 
 Deterministic (fixed seed per cabinet). Usage:
   /usr/bin/python3 tools/gen_cabinet_irs.py [output.cpp]
@@ -60,14 +66,27 @@ CABINETS = [
     ('XF412', 'XF412imp_data', 'XF', 4, 12, True),
 ]
 
-# Cone size: box resonance (Hz), first break-up peak (Hz), mass roll-off (Hz).
-CONE = {10: (72.0, 2500.0, 3600.0), 12: (60.0, 2000.0, 3300.0), 15: (46.0, 1400.0, 2600.0)}
+# Driver per cone size: resonance fs (Hz), total Q, compliance volume Vas
+# (litres); first break-up peak (Hz) and mass/voice-coil roll-off (Hz).
+DRIVER = {10: dict(fs=48.0, qts=0.40, vas=38.0, breakup=2600.0, roll=3900.0),
+          12: dict(fs=40.0, qts=0.42, vas=85.0, breakup=2100.0, roll=3400.0),
+          15: dict(fs=33.0, qts=0.38, vas=190.0, breakup=1500.0, roll=2700.0)}
 
 SERIES = {
-    #      ported, Q,    low-mid (Hz, dB), mid (Hz, dB), break-up dB, roll-off scale, roll-off order
-    'WN': dict(ported=True, q=0.71, lowmid=(350.0, -2.5), mid=(1200.0, 1.0), breakup=5.0, roll=1.0, order=4),
-    'JM': dict(ported=False, q=1.05, lowmid=(180.0, 1.5), mid=(800.0, 3.0), breakup=3.0, roll=0.82, order=5),
-    'XF': dict(ported=False, q=0.75, lowmid=(250.0, 0.0), mid=(1000.0, 0.5), breakup=2.0, roll=1.0, order=4),
+    # box: litres per driver by cone size; tune: port tuning as a ratio of fs
+    # by cone size (None: sealed); voicing bumps (Hz, dB, octaves); treble roll-off scale
+    # and order of the cone; horn crossover (Hz) by cone size (where the cone
+    # begins to beam) or None.
+    'WN': dict(box={10: 26.0, 12: 45.0, 15: 85.0}, tune={10: 1.15, 12: 1.1, 15: 1.05},
+               bumps=[(420.0, -3.0, 0.7), (2200.0, 3.0, 0.5)],
+               roll=1.05, order=4, horn=None, disperse=[]),
+    'JM': dict(box={10: 15.0, 12: 28.0, 15: 60.0}, tune=None,
+               bumps=[(220.0, 2.0, 0.6), (750.0, 3.5, 0.8), (3000.0, -2.0, 0.6)],
+               roll=0.72, order=5, horn={10: 3500.0}, disperse=[6000.0, 9000.0]),
+    'XF': dict(box={10: 40.0, 12: 70.0, 15: 140.0}, tune={10: 1.0, 12: 0.9, 15: 0.7},
+               bumps=[(600.0, -1.0, 1.2), (1400.0, -1.5, 0.6)],
+               roll=1.0, order=4, horn={10: 3400.0, 12: 2100.0, 15: 1300.0},
+               disperse=[3000.0, 3500.0, 4200.0, 5000.0, 6000.0, 7200.0, 8600.0, 10300.0, 12400.0]),
 }
 
 F = np.fft.rfftfreq(NFFT, 1.0 / FS)
@@ -80,11 +99,34 @@ def bump(f0, gain_db, octaves):
 
 def highpass2(fc, q):
     s = 1j * F / fc
-    return np.abs(s * s / (s * s + s / q + 1.0))
+    return s * s / (s * s + s / q + 1.0)
+
+
+def lowpass2(fc, q):
+    s = 1j * F / fc
+    return 1.0 / (s * s + s / q + 1.0)
 
 
 def lowpass(fc, order):
     return 1.0 / np.sqrt(1.0 + (F / fc) ** (2 * order))
+
+
+def sealed(fs, qts, vas, vb):
+    """Closed box: a second-order high-pass at fc with Q Qtc."""
+    a = vas / vb
+    return highpass2(fs * np.sqrt(1.0 + a), qts * np.sqrt(1.0 + a))
+
+
+def vented(fs, qts, vas, vb, fb, ql=7.0):
+    """Vented box (Thiele/Small): fourth-order high-pass of the driver with
+    resonance fs and total Q qts in the box vb tuned to fb, leakage Q ql."""
+    a, h = vas / vb, fb / fs
+    t0 = 1.0 / (2.0 * np.pi * np.sqrt(fs * fb))
+    a1 = (ql + h * qts) / (np.sqrt(h) * ql * qts)
+    a2 = (h + (a + 1.0 + h * h) * ql * qts) / (h * ql * qts)
+    a3 = (h * ql + qts) / (np.sqrt(h) * ql * qts)
+    s = 2j * np.pi * F * t0
+    return s ** 4 / (s ** 4 + a1 * s ** 3 + a2 * s ** 2 + a3 * s + 1.0)
 
 
 def minimum_phase(mag):
@@ -112,49 +154,44 @@ def speaker_positions(count, size):
 
 def cabinet_response(name, series, count, size, horn):
     rng = np.random.default_rng(zlib.crc32(name.encode()))
-    fb, f1, fh = CONE[size]
+    d = DRIVER[size]
     v = SERIES[series]
-    fb = fb * count ** -0.2
+    # Cabinets with more cones share one box with less air per cone.
+    vb = v['box'][size] * {1: 1.0, 2: 0.72, 4: 0.58, 8: 0.5}[count]
     radius = 0.5 * size * 0.0254 * 0.85
 
-    # Box.
-    if v['ported']:
-        box = highpass2(fb, 0.54) * highpass2(fb, 1.31)
+    # Box and driver low end.
+    if v['tune'] is None:
+        box = sealed(d['fs'], d['qts'], d['vas'], vb)
     else:
-        box = highpass2(fb, v['q'])
-    db = 20.0 * np.log10(np.maximum(box, 1e-12))
-    # Cabinet body and cone.
-    db += bump(*v['lowmid'], 0.8)
-    db += bump(*v['mid'], 0.9)
-    db += bump(f1, v['breakup'], 0.25)
-    db += bump(f1 * 1.65, 0.7 * v['breakup'], 0.18)
-    db += bump(f1 * 1.3, -4.0, 0.12)
-    db += bump(f1 * 2.4, 0.5 * v['breakup'], 0.15)
-    # Panel and port resonances: narrow, they ring for a few milliseconds.
-    db += 3.0 / (1.0 + (F / 220.0) ** 2)  # the weight of the low end
-    db += bump(2.6 * fb, 3.0, 0.12)
-    db += bump(5.3 * fb, 2.0, 0.08)
-    if count >= 2:
-        db += bump(105.0, 0.8 + 0.35 * count, 0.7)  # mutual coupling of the cones
-    # The box's first internal standing wave, from its height.
+        box = vented(d['fs'], d['qts'], d['vas'], vb, v['tune'][size] * d['fs'])
+    db = 20.0 * np.log10(np.maximum(np.abs(box), 1e-12))
     rows = 1 if count == 1 else (2 if count <= 4 else 4)
+    # Series voicing and the cone.
+    for f0, g, octv in v['bumps']:
+        db += bump(f0, g, octv)
+    f1 = d['breakup']
+    brk = 3.0 if series == 'WN' else (1.5 if series == 'JM' else 1.0)
+    db += bump(f1, brk, 0.25)
+    db += bump(f1 * 1.65, 0.7 * brk, 0.18)
+    db += bump(f1 * 1.3, -3.0, 0.12)
+    # The box's first internal standing wave, from its height (damped).
     box_height = rows * (size * 0.0254 + 0.045) + 0.12
-    db += bump(C_SOUND / (2.0 * box_height), 2.5, 0.1)
+    db += bump(C_SOUND / (2.0 * box_height), 3.0, 0.1)
     db += bump(C_SOUND / box_height, -2.0, 0.08)
     # Cone irregularities: a smooth seeded ripple above 400 Hz.
     centres = np.exp(rng.uniform(np.log(400.0), np.log(9000.0), 14))
     for c in centres:
         db += bump(c, rng.uniform(-1.2, 1.2), rng.uniform(0.05, 0.15))
-    mag = 10.0 ** (db / 20.0) * lowpass(fh * v['roll'], v['order'])
-    if horn:
-        hp = highpass2(4500.0, 0.7) ** 2
-        lp = lowpass(13000.0 if series == 'XF' else 10000.0, 4)
-        mag = mag + 0.14 * hp * lp
-    mag = mag * lowpass(19000.0, 8)  # the microphone
-    single = minimum_phase(mag)
+    woofer = 10.0 ** (db / 20.0) * lowpass(d['roll'] * v['roll'], v['order'])
+    mic_lp = lowpass(19000.0, 8)  # the microphone
+    single = minimum_phase(woofer * mic_lp)
 
     # Every speaker with its distance, level and directivity.
-    mic = np.array([0.012 if name != 'JM110' else 0.0, 0.02 if name != 'JM110' else 0.0])
+    # The microphone sits further from the dust cap on the bigger cabinets
+    # (toward the cone's edge: darker); the JM110 is miked at its centre.
+    off = 0.0 if name == 'JM110' else {1: 0.018, 2: 0.03, 4: 0.04, 8: 0.045}[count]
+    mic = np.array([0.6 * off, 0.8 * off])
     total = np.zeros_like(single)
     r0 = None
     for (x, y) in speaker_positions(count, size):
@@ -167,6 +204,25 @@ def cabinet_response(name, series, count, size, horn):
         directivity = 1.0 / (1.0 + 1j * F / fc)
         delay = (r - r0) / C_SOUND + 0.0002
         total += (r0 / r) * directivity * single * np.exp(-2j * np.pi * F * delay)
+    if horn and v['horn']:
+        # One compression driver on a horn for the cabinet, crossed over with
+        # fourth-order Linkwitz-Riley slopes at fx and matched to the woofers'
+        # level at the microphone, trimmed; it rolls off above 16 kHz (XF) or
+        # 11 kHz (the vintage line's bullet tweeter, 6 dB down). Its top arrives
+        # spread over a fraction of a millisecond (the horn's dispersion,
+        # all-pass sections) and a little after the cones.
+        fx = v['horn'][size]
+        mid = (F > 300) & (F < 1500)
+        # The horn's level control: up on the small cabinets, down on the big.
+        trim = {1: 1.0, 2: -1.5, 4: -3.0, 8: -3.0}[count] if series == 'XF' else -6.0
+        level = np.sqrt(np.mean(np.abs(total[mid]) ** 2)) * 10.0 ** (trim / 20.0)
+        top = 16000.0 if series == 'XF' else 11000.0
+        hb = level * highpass2(fx, 0.7071) ** 2 * lowpass(top, 4) * 10.0 ** (bump(9000.0, 1.5, 0.6) / 20.0) * mic_lp
+        hb = minimum_phase(np.abs(hb))
+        for f0 in v['disperse']:
+            s = 1j * F / f0
+            hb = hb * (s * s - s / 0.6 + 1.0) / (s * s + s / 0.6 + 1.0)
+        total = total * lowpass2(fx, 0.7071) ** 2 + hb * np.exp(-2j * np.pi * F * 0.0001)
     # Floor reflection (cabinet on the floor, microphone at speaker height).
     height = 0.45 + 0.1 * count ** 0.5
     path = np.hypot(2.0 * height, 0.5)
@@ -187,8 +243,8 @@ def cabinet_response(name, series, count, size, horn):
 def scale_into_bounds(h, name):
     e0 = float(np.sum(h * h))
     p0 = float(np.max(np.abs(h)))
-    lo = max(np.sqrt(0.067 / e0), 0.072 / p0)
-    hi = min(np.sqrt(0.1 / e0), 0.1 / p0)
+    lo = max(np.sqrt(0.066 / e0), 0.071 / p0)
+    hi = min(np.sqrt(0.101 / e0), 0.101 / p0)
     if lo > hi:
         raise SystemExit('%s: peak-to-energy ratio %.3f cannot meet both bounds' % (name, p0 / np.sqrt(e0)))
     return h * (0.5 * (lo + hi))

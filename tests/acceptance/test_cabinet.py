@@ -294,27 +294,57 @@ for name, h in zip(names, irs):
     p = int(np.argmax(np.abs(h)))
     check(0.065 <= e <= 0.102 and p < 40 and 0.070 <= abs(h[p]) <= 0.102 and np.all(np.abs(h[2042:]) < 1e-6),
           '%s: energy %.4f, peak %.4f at %d, tail below 1e-6' % (name, e, abs(h[p]), p))
-spec = db(np.fft.rfft(irs, 1 << 16, axis=1))
+power = np.abs(np.fft.rfft(irs, 1 << 16, axis=1)) ** 2
 ff = np.fft.rfftfreq(1 << 16, 1 / 48000)
-bands = np.geomspace(20, 12000, 70)
-smooth = np.array([[np.mean(s[(ff >= b / 1.06) & (ff < b * 1.06)]) for b in bands] for s in spec])
-dist = min(np.sqrt(np.mean((smooth[i] - smooth[j] - np.mean(smooth[i] - smooth[j])) ** 2))
-           for i in range(19) for j in range(i + 1, 19))
-check(dist > 1.5, 'responses: every pair differs (smallest spectral distance %.2f dB)' % dist)
 
 
-def rolloff(s):
-    ref = np.mean(s[(bands > 300) & (bands < 1500)])
-    return bands[np.flatnonzero(s > ref - 10)[-1]], bands[np.flatnonzero(s > ref - 10)[0]]
+def smoothed(centres, width):
+    """Band levels (dB, power mean) of every response, bands centre/width..centre*width."""
+    return np.array([[10 * np.log10(np.mean(p[(ff >= c / width) & (ff < c * width)])) for c in centres]
+                     for p in power])
 
 
-ro = {n_: rolloff(s) for n_, s in zip(names, smooth)}
-check(ro['WN115'][0] < ro['WN112'][0] and ro['JM115'][0] < ro['JM112'][0] < ro['JM110'][0]
-      and ro['XF115'][0] < ro['XF112'][0], 'responses: larger cones roll off lower')
-check(ro['WN115'][1] < ro['WN112'][1] and ro['JM115'][1] < ro['JM112'][1] <= ro['JM110'][1]
-      and ro['XF115'][1] < ro['XF112'][1], 'responses: larger cones reach lower')
-hf = {n_: np.mean(s[bands > 6000]) - np.mean(s[(bands > 300) & (bands < 1500)]) for n_, s in zip(names, smooth)}
-check(min(hf[n_] for n_ in names if n_.startswith('XF')) > max(hf[n_] for n_ in names if n_.startswith('WN')),
+# Distinct lines: every pair differs by at least 1.5 dB RMS on 1/6-octave bands
+# from 40 Hz to 5 kHz, level difference removed.
+sixth = smoothed(40 * 2 ** (np.arange(0, int(np.log2(5000 / 40) * 6) + 1) / 6), 2 ** (1 / 12))
+pairs = [(np.sqrt(np.mean((sixth[i] - sixth[j] - np.mean(sixth[i] - sixth[j])) ** 2)), names[i], names[j])
+         for i in range(19) for j in range(i + 1, 19)]
+closest = min(pairs)
+check(closest[0] >= 1.5, 'responses: every pair differs by 1.5 dB RMS or more (closest %s/%s %.2f dB)'
+      % (closest[1], closest[2], closest[0]))
+
+fine = np.geomspace(20, 20000, 400)
+curves = smoothed(fine, 2 ** (1 / 12))
+mids = (fine > 300) & (fine < 1500)
+
+
+def minus10(c):
+    """Lowest and highest frequency within 10 dB of the 300-1500 Hz level."""
+    above = np.flatnonzero(c > np.mean(c[mids]) - 10)
+    return fine[above[0]], fine[above[-1]]
+
+
+ext = {n_: minus10(c) for n_, c in zip(names, curves)}
+xf = [n_ for n_ in names if n_.startswith('XF')]
+check(min(ext[n_][1] for n_ in xf) >= 8000, 'responses: the horn-loaded XF series reaches -10 dB no lower than'
+      ' 8 kHz (lowest %.0f Hz)' % min(ext[n_][1] for n_ in xf))
+check(ext['WN115'][1] < ext['WN112'][1] and ext['JM115'][1] < ext['JM112'][1] < ext['JM110'][1],
+      'responses: larger cones roll off lower (cones alone)')
+check(ext['WN115'][0] < ext['WN112'][0] and ext['JM115'][0] < ext['JM112'][0] <= ext['JM110'][0]
+      and ext['XF115'][0] < ext['XF112'][0], 'responses: larger cones reach lower')
+# Box physics: a vented box reaches lower than a sealed one, so every vented
+# cabinet (WN, XF) goes lower than every sealed one (JM) with the same cones.
+for size in ('10', '12', '15'):
+    vented = [ext[n_][0] for n_ in names if n_[3:5] == size and not n_.startswith('JM')]
+    sealed = [ext[n_][0] for n_ in names if n_[3:5] == size and n_.startswith('JM')]
+    check(max(vented) < min(sealed), 'responses: vented %s-inch cabinets reach lower than sealed ones (%.0f < %.0f Hz)'
+          % (size, max(vented), min(sealed)))
+# No boom: no band from 40 to 300 Hz stands more than 3 dB above its 4/3 octave.
+narrow = max(c[i] - np.mean(c[(fine >= fine[i] * 2 ** -0.67) & (fine <= fine[i] * 2 ** 0.67)])
+             for c in curves for i in np.flatnonzero((fine >= 40) & (fine <= 300)))
+check(narrow <= 3.0, 'responses: no narrow low-end resonance (largest %.1f dB)' % narrow)
+hf = {n_: np.mean(c[fine > 6000]) - np.mean(c[mids]) for n_, c in zip(names, curves)}
+check(min(hf[n_] for n_ in xf) > max(hf[n_] for n_ in names if n_.startswith('WN')),
       'responses: the horn-loaded XF series carries more top than the WN series')
 
 if failures:

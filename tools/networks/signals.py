@@ -47,13 +47,32 @@ def _burst(rng, T):
     return x * env
 
 
-def make_batch(rng, count, T, levels):
+def _gap(rng, x):
+    """x muted from a random point on (a 2 ms fade), so that the segment ends
+    in silence, as a note that is stopped."""
+    T = len(x)
+    stop = rng.integers(T // 4, T - T // 8)
+    env = np.ones(T)
+    fade = int(0.002 * FS)
+    env[stop:stop + fade] = np.linspace(1.0, 0.0, len(env[stop:stop + fade]))
+    env[stop + fade:] = 0.0
+    return x * env
+
+
+def make_batch(rng, count, T, levels, silent=0.0, gaps=0.0):
     """count segments of T samples, each a note, sweep or burst scaled to a
-    peak drawn from levels."""
+    peak drawn from levels; a share `silent` of them is silence and a share
+    `gaps` of the others ends in silence."""
     out = np.empty((count, T))
     for i in range(count):
         r = rng.uniform()
         x = _note(rng, T) if r < 0.6 else (_sweep(rng, T) if r < 0.8 else _burst(rng, T))
         x = x / (np.max(np.abs(x)) + 1e-12)
         out[i] = x * levels[rng.integers(0, len(levels))] * rng.uniform(0.8, 1.0)
+        if silent or gaps:
+            q = rng.uniform()
+            if q < silent:
+                out[i] = 0.0
+            elif q < silent + gaps:
+                out[i] = _gap(rng, out[i])
     return out

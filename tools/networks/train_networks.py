@@ -2,25 +2,46 @@
 simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
-        [--refine] [--threads T] [--evaluate]
+        [--threads T] [--minutes M] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
-For each network: render training and held-out signals (signals.py) through
-the circuit it stands for (circuits.py) at each trained knob setting, train
+For each network: render training and held-out signals (signals.py: notes,
+sweeps, bursts at quiet to loud levels, silent segments and notes that stop)
+through the circuit it stands for (circuits.py, solved to convergence at four
+times the rate and band-limited) with a knob value drawn per segment, train
 the exact forward pass of the network in torch (each block's state recurrence
 is linear and runs over whole sequences as chunked products with the powers
-of its decays), print the held-out error-to-signal ratio per knob setting and
-write src/dsp/data/NAME.{h,cpp} and the forward-pass check data
-tests/dsp/data/NAMEReference.h. --evaluate only re-renders the held-out set
-and re-checks the committed weights. Fixed seeds. Needs Debian's python3-torch
-(not a build dependency).
+of its decays) from the committed weights, and write src/dsp/data/NAME.{h,cpp}
+and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
+the mean of the segments' own error-to-signal ratios over the full segment
+with DC kept, plus the squared offset of each segment.
 
-The committed weights come from, in this order:
-  train_networks.py                                       (all three, one thread)
-  train_networks.py GrindelModel --refine --steps 700 --threads 3
-  train_networks.py GrindelModel --refine --steps 600 --threads 3
-With one thread a re-run reproduces the weights; with three, the same figures
-within rounding.
+Silence in gives exactly nothing out, by construction rather than by
+training: the overdrive has no biases (its circuit is symmetric); the
+amplifier's second layer cancels what its first layer's bias gives at rest;
+the fuzz keeps its fixed block-0 offsets in four residual features whose
+readout sums to zero, only block 1 reads them (as the operating point of its
+activations, which makes the fuzz asymmetric) and cancels its own output at
+rest, and no block's state reads them. The held-out report covers fresh
+seeds, knob values between the trained ones, full-length segments with DC
+kept, silence at every knob value, and the reference circuits' worst Newton
+residual and iteration count. --evaluate only re-checks the committed
+weights. Fixed seeds; a run bounded by --steps with one thread reproduces its
+weights (runs bounded by --minutes stop where the machine's speed lets them).
+Needs Debian's python3-torch (not a build dependency).
+
+The committed weights come from, in this order (one thread each, starting
+from the weight sets committed before):
+  ScorraSaturationModel --minutes 44          (3132 steps)
+  WN380Model --minutes 44 --readout-scale 9.2 (2096 steps; the reference's
+                                               level had risen by 9.2)
+  GrindelModel --minutes 40                   (1182 steps)
+  ScorraSaturationModel --minutes 31 --lr-scale 0.3
+  WN380Model --minutes 31 --lr-scale 0.3
+  GrindelModel --minutes 22 --lr-scale 0.5
+  WN380Model --steps 0 --readout-scale 1.2446 (the reference's output scale
+                                               from 0.184 to 0.229: level)
+  WN380Model --steps 0 --readout-scale 0.94323 (and to 0.216)
 """
 import argparse
 import os
@@ -37,20 +58,22 @@ import signals  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DATA_DIR = os.path.join(ROOT, "src", "dsp", "data")
-SEG = 4096
-WARMUP = 512
+SEG = 2048        # training segments
+SEG_TEST = 8192   # held-out segments: whole notes
 
 SETUP = {
-    "ScorraSaturationModel": dict(seed=11, in_scale=36.948715, out_scale=0.060663737,
-                                  knobs=[0.0, 0.25, 0.5, 0.75, 1.0], levels=[0.03, 0.1, 0.3, 0.7, 1.2],
-                                  train=80, test=12, batch=16, steps=1800, lr=3e-3),
-    "GrindelModel": dict(seed=12, in_scale=1.0, out_scale=1.0,
-                         knobs=[0.0, 0.25, 0.5, 0.75, 1.0], levels=[0.05, 0.15, 0.4, 1.0],
-                         train=80, test=12, batch=8, steps=1200, lr=2e-3),
-    "WN380Model": dict(seed=13, in_scale=1.0, out_scale=1.0,
-                       knobs=[None], levels=[0.05, 0.2, 0.6, 1.5, 3.5],
-                       train=320, test=48, batch=12, steps=1300, lr=3e-3),
+    "ScorraSaturationModel": dict(seed=21, in_scale=36.948715, out_scale=0.060663737,
+                                  levels=[0.003, 0.01, 0.03, 0.1, 0.3, 0.7, 1.2],
+                                  train=320, test=48, batch=16, lr=1e-3),
+    "GrindelModel": dict(seed=22, in_scale=1.0, out_scale=1.0,
+                         levels=[0.005, 0.02, 0.05, 0.15, 0.4, 1.0],
+                         train=288, test=48, batch=12, lr=1e-3),
+    "WN380Model": dict(seed=23, in_scale=1.0, out_scale=1.0,
+                       levels=[0.01, 0.05, 0.2, 0.6, 1.5, 3.5, 8.0],
+                       train=320, test=48, batch=12, lr=1e-3),
 }
+# Held-out knob values lie between the trained grid points of earlier runs.
+TEST_KNOBS = [0.0, 0.1, 0.35, 0.6, 0.85, 1.0]
 
 
 def grindel_shaper(d):
@@ -64,37 +87,40 @@ def grindel_shaper(d):
 
 
 def fuzz_conditioning(z):
-    return min(max(z, 0.2), 1.0), min(max(3.75 * z + 0.1, 0.1), 1.0)
+    return np.clip(z, 0.2, 1.0), np.clip(3.75 * z + 0.1, 0.1, 1.0)
 
 
-def render(name, rng, count):
-    """(network inputs, conditioning values, reference outputs, knob values)."""
+def render(name, rng, count, knobs=None, T=SEG):
+    """(network inputs, conditioning values, reference outputs, knob values).
+    Training draws one knob value per segment; held-out sets give each of
+    TEST_KNOBS an equal share."""
     cfg = SETUP[name]
-    xs, cs, ys, ks = [], [], [], []
-    for knob in cfg["knobs"]:
-        d = signals.make_batch(rng, count, SEG, cfg["levels"])
-        if name == "ScorraSaturationModel":
-            x, c = d, np.full(count, knob)
-            y = circuits.opamp_clipper(x, c)
-        elif name == "GrindelModel":
-            s, gain = fuzz_conditioning(knob)
-            x, c = grindel_shaper(d) * gain, np.full(count, s)
-            y = circuits.transistor_fuzz(x, c)
-        else:
-            # The amplifier's network sits after a bright front end: tilt some
-            # segments toward the treble.
-            x = d.copy()
-            for i in range(count):
-                peak = np.max(np.abs(x[i]))
-                x[i] = x[i] + rng.uniform(0.0, 24.0) * np.diff(x[i], prepend=0.0)
-                x[i] *= peak / (np.max(np.abs(x[i])) + 1e-12)
-            c = np.zeros(count)
-            y = circuits.triode_preamp(x)
-        xs.append(x)
-        cs.append(c)
-        ys.append(y)
-        ks.append(np.full(count, np.nan if knob is None else knob))
-    return (np.concatenate(xs), np.concatenate(cs), np.concatenate(ys), np.concatenate(ks))
+    d = signals.make_batch(rng, count, T, cfg["levels"], silent=0.06, gaps=0.25)
+    if knobs is None:
+        k = rng.uniform(0.0, 1.0, count)
+        k[rng.uniform(size=count) < 0.1] = 0.0
+        k[rng.uniform(size=count) < 0.1] = 1.0
+    else:
+        k = np.resize(np.asarray(knobs, np.float64), count)
+    if name == "ScorraSaturationModel":
+        x, c = d, k
+        y = circuits.opamp_clipper(x, c)
+    elif name == "GrindelModel":
+        s, gain = fuzz_conditioning(k)
+        x, c = grindel_shaper(d) * gain[:, None], s
+        y = circuits.fuzz_pair(x, c)
+    else:
+        # The amplifier's network sits after a bright front end: tilt some
+        # segments toward the treble.
+        x = d.copy()
+        for i in range(count):
+            peak = np.max(np.abs(x[i]))
+            x[i] = x[i] + rng.uniform(0.0, 24.0) * np.diff(x[i], prepend=0.0)
+            x[i] *= peak / (np.max(np.abs(x[i])) + 1e-12)
+        c = np.zeros(count)
+        k = np.full(count, np.nan)
+        y = circuits.triode_preamp(x)
+    return x, c, y, k
 
 
 def shift(a):
@@ -196,7 +222,54 @@ class Network(torch.nn.Module):
                 else:
                     b[key] = self._fix(p, (key, k))
             w["blocks"].append(b)
-        return w
+        return structure(self.name, w)
+
+
+# Fuzz: residual features that carry block 0's fixed offsets.
+DC_FEATURES = 4
+
+
+def structure(name, w):
+    """Derives the tensors that make silence in give nothing out (see the
+    top of this file) from the free ones."""
+    variant = netdef.NETWORKS[name]["variant"]
+    blocks = w["blocks"]
+    if variant == "overdrive":
+        for b in blocks:
+            z = torch.zeros_like(b["c"])
+            b["c"], b["bA"], b["bB"] = z, z, z
+    elif variant == "amp":
+        for b in blocks:
+            b["b1"] = -torch.mv(b["W1"], b["b0"] / torch.sqrt(1.0 + b["b0"] * b["b0"]))
+    else:
+        D = DC_FEATURES
+        wo = w["w_out"]
+        F = wo.shape[0]
+        keep = torch.cat([torch.zeros(D, dtype=wo.dtype), torch.ones(F - D, dtype=wo.dtype)])
+        b0 = blocks[0]
+        gA, gB, bA, bB = b0["gA"], b0["gB"], b0["bA"], b0["bB"]
+        # Features 0 and 1: fixed bA, bB; the bias c cancels the Fuzz-dependent
+        # part, so their offset is the same at every Fuzz value.
+        c = torch.cat([-bA[:2] / gA[:2], b0["c"][2:]])
+        d01 = gB[:2] * c[:2] + bB[:2]
+        d2 = bB[2:3]  # free offset of feature 2 (raw parameter)
+        d3 = -(wo[0] * d01[0] + wo[1] * d01[1] + wo[2] * d2[0]) / wo[3]
+        d = torch.cat([d01, d2, d3.reshape(1), torch.zeros(F - D, dtype=wo.dtype)])
+        b0["c"] = c
+        b0["bA"] = torch.cat([bA[:2], -gA[2:] * c[2:]])
+        b0["bB"] = torch.cat([bB[:2], d[2:] - gB[2:] * c[2:]])
+        for k, b in enumerate(blocks[1:], start=1):
+            b["B"] = b["B"] * keep[None, :]
+            if k == 1:
+                v = b["delta"] * d
+                h = torch.mv(b["W"], v / torch.sqrt(1.0 + v * v)) + b["c"]
+                b["bA"] = -b["gA"] * h
+                b["bB"] = -b["gB"] * h
+            else:
+                b["delta"] = b["delta"] * keep
+                z = torch.zeros_like(b["c"])
+                b["c"], b["bA"], b["bB"] = z, z, z
+    return w
 
 
 def to_numpy(w):
@@ -210,15 +283,17 @@ def to_torch64(net):
 
 
 def esr(y, ref):
-    y = y[:, WARMUP:] - y[:, WARMUP:].mean(axis=1, keepdims=True)
-    r = ref[:, WARMUP:] - ref[:, WARMUP:].mean(axis=1, keepdims=True)
-    return float(np.sum((y - r) ** 2) / np.sum(r ** 2))
+    """Error-to-signal ratio over whole segments, DC kept."""
+    return float(np.sum((y - ref) ** 2) / np.sum(ref ** 2))
 
 
 def loss_fn(y, ref):
-    y = y[:, WARMUP:] - y[:, WARMUP:].mean(dim=1, keepdim=True)
-    r = ref[:, WARMUP:] - ref[:, WARMUP:].mean(dim=1, keepdim=True)
-    return torch.sum((y - r) ** 2) / (torch.sum(r ** 2) + 1e-9)
+    """Mean of the segments' own error-to-signal ratios plus their squared
+    offsets (full length, DC kept), so quiet segments weigh as much as loud
+    ones; silent segments count through the floor."""
+    T = y.shape[1]
+    e = torch.sum((y - ref) ** 2, dim=1) + T * (y.mean(dim=1) - ref.mean(dim=1)) ** 2
+    return torch.mean(e / (torch.sum(ref ** 2, dim=1) + 1e-6 * T))
 
 
 def write_reference(name, net, x, cond, y):
@@ -240,47 +315,43 @@ def write_reference(name, net, x, cond, y):
         f.write("\n} // namespace plumo::test::%sReference\n" % name)
 
 
-def loss_per_segment(y, ref):
-    """Mean of the segments' own error-to-signal ratios, so that quiet
-    segments and knob settings weigh as much as loud ones."""
-    y = y[:, WARMUP:] - y[:, WARMUP:].mean(dim=1, keepdim=True)
-    r = ref[:, WARMUP:] - ref[:, WARMUP:].mean(dim=1, keepdim=True)
-    return torch.mean(torch.sum((y - r) ** 2, dim=1) / (torch.sum(r ** 2, dim=1) + 1e-6))
-
-
-def train(name, steps, refine=False):
-    """refine: start from the committed weights and continue at a lower rate
-    with the per-segment loss (the second stage of the fuzz's training)."""
+def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
-    torch.manual_seed(cfg["seed"] + (1000 if refine else 0))
+    torch.manual_seed(cfg["seed"])
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
     xtr, ctr, ytr, _ = render(name, rng, cfg["train"])
-    xte, cte, yte, kte = render(name, rng, cfg["test"])
+    xte, cte, yte, kte = render(name, np.random.default_rng(cfg["seed"] + 1000), cfg["test"], TEST_KNOBS, SEG_TEST)
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
-    init = netdef.load_cpp(name, DATA_DIR) if refine else netdef.initial_network(name, cfg["seed"])
+    init = netdef.load_cpp(name, DATA_DIR)
+    init["w_out"] = init["w_out"] * np.float32(readout_scale)
     model = Network(name, init)
-    lr = cfg["lr"] * (0.25 if refine else 1.0)
-    opt = torch.optim.Adam(model.parameters(), lr=lr)
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=lr, total_steps=max(steps, 1), pct_start=0.05)
-    objective = loss_per_segment if refine else loss_fn
+    base_lr = cfg["lr"] * lr_scale
+    opt = torch.optim.Adam(model.parameters(), lr=base_lr)
     X, C, Y = (torch.tensor(a, dtype=torch.float32) for a in (xtr, ctr, ytr))
     t0 = time.time()
-    for step in range(steps):
+    budget = minutes * 60.0
+    step = 0
+    while step < steps and time.time() - t0 < budget:
+        frac = max(step / steps, (time.time() - t0) / budget)
+        for g in opt.param_groups:
+            g["lr"] = base_lr * (0.02 + 0.98 * 0.5 * (1.0 + np.cos(np.pi * min(frac, 1.0))))
         idx = torch.randint(0, len(X), (cfg["batch"],))
         y = forward(model.weights(), variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
-        loss = objective(y, Y[idx])
+        loss = loss_fn(y, Y[idx])
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
         opt.step()
-        sched.step()
-        if step % 50 == 0 or step == steps - 1:
-            print("%s step %d loss %.4f (%.0f s)" % (name, step, loss.item(), time.time() - t0), flush=True)
+        if step % 50 == 0:
+            print("%s step %d loss %.5f (%.0f s)" % (name, step, loss.item(), time.time() - t0), flush=True)
+        step += 1
+    print("%s: %d steps in %.0f s" % (name, step, time.time() - t0), flush=True)
 
-    net = to_numpy(model.weights())
+    with torch.no_grad():
+        net = to_numpy(model.weights())
     for b in net["blocks"]:
         b["lam"] = np.clip(b["lam"], np.float32(netdef.NETWORKS[name]["lam_range"][0]),
                            np.float32(netdef.NETWORKS[name]["lam_range"][1]))
@@ -289,24 +360,43 @@ def train(name, steps, refine=False):
 
 
 def evaluate(name, net, xte, cte, yte, kte):
-    """Held-out error on the exported single-precision weights (double-precision
-    forward pass) and the forward-pass check data for the C++ tests."""
+    """Held-out figures on the exported single-precision weights (double-
+    precision forward pass): error-to-signal ratio per knob value and level
+    over full segments with DC kept, the output for silence at every knob
+    value, and the forward-pass check data for the C++ tests."""
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     w64 = to_torch64(net)
     with torch.no_grad():
         yhat = forward(w64, variant, torch.tensor(xte), torch.tensor(cte), cfg["in_scale"], cfg["out_scale"]).numpy()
-    print("%s held-out error-to-signal ratio (%d segments of %d frames, DC removed):" % (name, len(xte), SEG))
-    for knob in cfg["knobs"]:
-        sel = np.isnan(kte) if knob is None else kte == knob
+    loud = np.sum(yte ** 2, axis=1) > 0
+    seg = np.sum((yhat - yte) ** 2, axis=1) / np.maximum(np.sum(yte ** 2, axis=1), 1e-30)
+    print("%s held-out error-to-signal ratio (%d fresh segments of %d frames, full length, DC kept):"
+          % (name, len(xte), xte.shape[1]))
+    for knob in ([None] if np.all(np.isnan(kte)) else TEST_KNOBS):
+        sel = (np.isnan(kte) if knob is None else kte == knob) & loud
         label = "all" if knob is None else "knob %.2f" % knob
-        print("  %s: %.4f" % (label, esr(yhat[sel], yte[sel])))
-    print("  overall: %.4f" % esr(yhat, yte), flush=True)
+        print("  %s: %.4f (worst segment %.4f)" % (label, esr(yhat[sel], yte[sel]), np.max(seg[sel])))
+    peak = np.max(np.abs(xte), axis=1)
+    for lo, hi in ((0, 0.02), (0.02, 0.2), (0.2, 1.0), (1.0, 100.0)):
+        sel = loud & (peak >= lo) & (peak < hi)
+        if sel.any():
+            print("  input peak %.2f-%.2f: %.4f (%d segments)" % (lo, hi, esr(yhat[sel], yte[sel]), sel.sum()))
+    print("  overall: %.4f" % esr(yhat[loud], yte[loud]))
+    sil = np.zeros((21, 2048))
+    conds = np.linspace(0.0, 1.0, 21)
+    if name == "GrindelModel":
+        conds = fuzz_conditioning(conds)[0]
+    with torch.no_grad():
+        ys = forward(w64, variant, torch.tensor(sil), torch.tensor(conds), cfg["in_scale"], cfg["out_scale"]).numpy()
+    print("  silence in, largest output at any knob value: %.3g" % np.max(np.abs(ys)))
+    for k, v in circuits.STATS.items():
+        print("  reference circuit (%s): worst Newton residual %.3g, most iterations %d, steps not converged %d"
+              % (k, v["residual"], v["max_iter"], v["unconverged"]), flush=True)
 
     # Forward-pass check data: the first 2048 frames of the held-out segment at
-    # the middle knob setting with the most signal in them.
-    mid = cfg["knobs"][len(cfg["knobs"]) // 2]
-    cand = np.flatnonzero(np.isnan(kte) if mid is None else kte == mid)
+    # a middle knob value with the most signal in them.
+    cand = np.flatnonzero(np.isnan(kte) | (kte == 0.6))
     i = cand[np.argmax(np.sum(xte[cand, :2048] ** 2, axis=1))]
     write_reference(name, net, xte[i, :2048], float(cte[i]), yhat[i, :2048])
 
@@ -314,10 +404,12 @@ def evaluate(name, net, xte, cte, yte, kte):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*", default=list(SETUP))
-    ap.add_argument("--steps", type=int, default=None)
-    ap.add_argument("--refine", action="store_true",
-                    help="continue from the committed weights (second stage)")
+    ap.add_argument("--steps", type=int, default=100000)
+    ap.add_argument("--minutes", type=float, default=40.0, help="training time per network")
     ap.add_argument("--threads", type=int, default=1)
+    ap.add_argument("--lr-scale", type=float, default=1.0, help="scale of the learning rate (later stages)")
+    ap.add_argument("--readout-scale", type=float, default=1.0,
+                    help="scale the starting weights' readout (a reference whose level changed)")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -325,12 +417,11 @@ def main():
     torch.use_deterministic_algorithms(True)
     for name in args.names:
         if args.evaluate:
-            rng = np.random.default_rng(SETUP[name]["seed"])
-            render(name, rng, SETUP[name]["train"])  # the same draws as in training
-            xte, cte, yte, kte = render(name, rng, SETUP[name]["test"])
+            rng = np.random.default_rng(SETUP[name]["seed"] + 1000)  # the held-out draws
+            xte, cte, yte, kte = render(name, rng, SETUP[name]["test"], TEST_KNOBS, SEG_TEST)
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
-            train(name, SETUP[name]["steps"] if args.steps is None else args.steps, args.refine)
+            train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale)
 
 
 if __name__ == "__main__":

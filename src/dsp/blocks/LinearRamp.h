@@ -42,6 +42,19 @@ struct LinearRamp
         }
     }
 
+    // StartBlock for a switch fade: a fade toward 0 whose value has fallen
+    // below 2^-24 (-144 dB) is silent, so it is taken as finished and rests at
+    // 0 from this block on, instead of creeping toward 0 until the step
+    // underflows (hundreds of blocks when blocks are short).
+    void StartFadeBlock(float target, float factor) noexcept
+    {
+        if (target == 0.0f && std::fabs(current) < kFadeFloor)
+            current = 0.0f;
+        StartBlock(target, factor);
+    }
+
+    static constexpr float kFadeFloor = 5.9604645e-8f; // 2^-24
+
     float Next() noexcept
     {
         float v = current + step;

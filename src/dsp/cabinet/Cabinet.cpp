@@ -340,7 +340,7 @@ void Cabinet::Process(const float32x2_k* in, float32x2_k* out, unsigned n, unsig
     mOnRamp.StartBlock(mOnTarget.load(std::memory_order_relaxed), kRampFactor384);
     mIrGainRamp.StartBlock(mIrGain.load(std::memory_order_relaxed), kRampFactor192);
     mDirectGainRamp.StartBlock(mDirectGain.load(std::memory_order_relaxed), kRampFactor192);
-    mFadeRamp.StartBlock(mFadeTarget.load(), kRampFactor480);
+    mFadeRamp.StartFadeBlock(mFadeTarget.load(), kRampFactor480);
     mWetRamp.StartBlock(mReverb.mWetTarget.load(std::memory_order_relaxed), kRampFactor192);
     mDryRamp.StartBlock(mReverb.mDryTarget.load(std::memory_order_relaxed), kRampFactor192);
 

@@ -112,8 +112,8 @@ void Preamp::SetParameter(unsigned i, float value)
 
 void Preamp::Process(float32x2_k* io, float32x2_k* out, unsigned n, unsigned channels)
 {
-    mInFadeRamp.StartBlock(mFadeTarget.load(), kRampFactor960);
-    mOutFadeRamp.StartBlock(mFadeTarget.load(), kRampFactor960);
+    mInFadeRamp.StartFadeBlock(mFadeTarget.load(), kRampFactor960);
+    mOutFadeRamp.StartFadeBlock(mFadeTarget.load(), kRampFactor960);
     mOnRamp.StartBlock(mOnTarget.load(std::memory_order_relaxed), kRampFactor384);
 
     ScaleByRamp(mInFadeRamp, io, n);

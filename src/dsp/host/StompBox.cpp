@@ -113,7 +113,7 @@ void StompBox::SetParameter(unsigned k, float value)
 
 void StompBox::Process(float32x2_k* io, float32x2_k* out, const float32x2_k* side, unsigned n, unsigned channels)
 {
-    mSwitchRamp.StartBlock(mSwitchTarget.load(), kRampFactor384);
+    mSwitchRamp.StartFadeBlock(mSwitchTarget.load(), kRampFactor384);
     mOnRamp.StartBlock(mOnTarget.load(std::memory_order_relaxed), kRampFactor384);
 
     ScaleByRamp(mSwitchRamp, io, n);

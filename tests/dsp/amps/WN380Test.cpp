@@ -235,10 +235,11 @@ std::vector<float> bassNote(std::size_t n, float level)
     return x;
 }
 
-// The network answers silence with a constant that the 5 Hz DC blocker takes
-// out. What remains is the blocker's rounding dead band (its pole leaves a
-// level below about ulp(constant) / (1 - p) where it stops decaying), far
-// below -80 dB and steady.
+// Silence settles to silence: whatever constant the network gives at rest
+// (rounding of its cancelled biases) the 5 Hz DC blocker takes out, down to
+// its rounding dead band (its pole leaves a level below about
+// ulp(constant) / (1 - p) where it stops decaying), far below -80 dB and
+// steady.
 TEST_F(WN380Fixture, SilenceSettlesToSilence)
 {
     Setup();
