@@ -9,33 +9,7 @@
 set -u
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-work=$(mktemp -d)
-server="quillon_kill_$$"
-cleanup() {
-  [ -n "${jack_pid:-}" ] && kill "$jack_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-mkdir -p "$HOME/.config/Quillon"
-settings="$HOME/.config/Quillon/Quillon Plugin Suite.settings"
-cat > "$settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>
-  </VALUE>
-</PROPERTIES>
-XML
-
-jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/jack_home.sh" kill
 
 # The header's tuner button, in window coordinates: the product window at its
 # first size (100 %) with the platform's own title bar, which a bare virtual

@@ -5,33 +5,7 @@
 # Usage: app_smoke.sh <application binary>
 set -u
 app="$1"
-work=$(mktemp -d)
-server="quillon_smoke_$$"
-cleanup() {
-  [ -n "${jack_pid:-}" ] && kill "$jack_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work"
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-mkdir -p "$HOME/.config/Quillon"
-settings="$HOME/.config/Quillon/Quillon Plugin Suite.settings"
-cat > "$settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>
-  </VALUE>
-</PROPERTIES>
-XML
-
-jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$0")/jack_home.sh" smoke
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1" > "$2/app.log" 2>&1 &
