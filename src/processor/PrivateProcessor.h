@@ -6,7 +6,7 @@ namespace plumo::quillon_plugin {
 
 // A processor that does nothing: it carries the parameter trees the host must
 // not see.
-class PrivateProcessor final : public juce::AudioProcessor
+class PrivateProcessor : public juce::AudioProcessor
 {
 public:
     PrivateProcessor()

@@ -3,6 +3,7 @@
 #include "kit/UiKit.h"
 #include "ui/foundation/controls/Knob.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
+#include "processor/PrivateProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +13,7 @@ namespace plumo::uitest {
 
 // A processor that only holds parameters, for knobs on ranges and value
 // texts the product's parameters do not have.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public quillon_plugin::PrivateProcessor
 {
 public:
     juce::AudioParameterFloat& add(const juce::String& id, juce::NormalisableRange<float> range, float defaultValue,
@@ -27,23 +28,6 @@ public:
     }
 
     juce::UndoManager undoManager;
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 
 // What a component's own paint draws, without its children.
