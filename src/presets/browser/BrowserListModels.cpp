@@ -1,21 +1,14 @@
 #include "presets/browser/BrowserListModels.h"
 #include "ui/foundation/UserTextFont.h"
-
-#include <BinaryData.h>
+#include "ui/foundation/controls/Buttons.h"
 
 #include <algorithm>
 
 namespace plumo::juce_plugin_template {
 
-namespace {
-juce::Image embeddedImage(const char* name)
-{
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource(name, size); data != nullptr && size > 0)
-        return juce::ImageCache::getFromMemory(data, size);
-    return {};
-}
+using plumo::quillon_plugin::ui::embeddedImage;
 
+namespace {
 void paintRowBackground(const ABrowserUIModel& colours, juce::Graphics& g, int width, int height, bool selected)
 {
     g.setColour(selected ? colours.getColourItemRowSelected() : colours.getColourItemRow());

@@ -7,12 +7,11 @@
 #include "processor/PropertyIdentifier.h"
 #include "ui/foundation/FontProvider.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
-
-#include "BinaryData.h"
-
-#include <sys/stat.h>
+#include "ui/foundation/controls/Buttons.h"
 
 namespace plumo::juce_plugin_template {
+
+using plumo::quillon_plugin::ui::embeddedImage;
 
 namespace {
 
@@ -22,14 +21,6 @@ const juce::Colour labelText { 0x73ffffff };
 
 // A dropped folder tree is copied at most this deep.
 constexpr int maxImportDepth = 8;
-
-juce::Image embeddedImage(const char* name)
-{
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource(name, size); data != nullptr && size > 0)
-        return juce::ImageCache::getFromMemory(data, size);
-    return {};
-}
 
 juce::Font kernedFont(float height, const char* style, bool bold)
 {
@@ -78,19 +69,13 @@ bool isAbsolutePath(const std::string& path)
     return !path.empty() && (path[0] == '/' || path[0] == '~');
 }
 
-bool isLink(const juce::File& f)
-{
-    struct stat st {};
-    return ::lstat(f.getFullPathName().toRawUTF8(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // Copies the .xml files of a folder tree into target: no folder links are
 // followed, only regular files are copied, and the tree is taken at most
 // maxImportDepth levels deep. False when something could not be copied.
 bool copyXmlFilesRecursive(const juce::File& source, const juce::File& target, int depth = 0)
 {
-    if (!source.isDirectory() || isLink(source) || depth > maxImportDepth)
-        return depth == 0 ? false : true;
+    if (!source.isDirectory() || source.isSymbolicLink() || depth > maxImportDepth)
+        return depth != 0; // a refused subfolder is skipped, a refused top is a failure
     if (!target.isDirectory() && !target.createDirectory())
         return false;
     bool ok = true;
@@ -101,7 +86,7 @@ bool copyXmlFilesRecursive(const juce::File& source, const juce::File& target, i
         ok = f.copyFileTo(target.getChildFile(f.getFileName())) && ok;
     }
     for (const auto& d : source.findChildFiles(juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
-        if (!isLink(d))
+        if (!d.isSymbolicLink())
             ok = copyXmlFilesRecursive(d, target.getChildFile(d.getFileName()), depth + 1) && ok;
     return ok;
 }
@@ -733,7 +718,7 @@ void ProgramBrowserEditor::importFolders_(const juce::StringArray& folders)
         const auto target = freeTarget(root, source.getFileName());
         // A folder link, or a folder that holds the user presets (the copy would
         // land inside what it copies), is not imported.
-        if (isLink(source) || target.isAChildOf(source) || root == source)
+        if (source.isSymbolicLink() || target.isAChildOf(source) || root == source)
         {
             refused.add(source.getFileName());
             continue;

@@ -3,6 +3,7 @@
 #include "presets/browser/ProgramBrowserEditorModel.h"
 
 #include "presets/PresetLibraryFixture.h"
+#include "presets/browser/BrowserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,6 @@ struct RecordingModel : juce::ListBoxModel
     void listBoxItemClicked(int row, const juce::MouseEvent&) override { calls.push_back("clicked " + std::to_string(row)); }
     void backgroundClicked(const juce::MouseEvent&) override { calls.push_back("background"); }
 };
-
-juce::MouseEvent mouseEvent(juce::Component& c, juce::ModifierKeys mods, bool dragged = false)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(source, { 2.0f, 2.0f }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, { 2.0f, 2.0f }, now,
-                            1, dragged);
-}
-
-const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
-
-void click(BrowserListBox& list, int row, juce::ModifierKeys mods = left)
-{
-    auto* rc = list.getViewport().getComponentForRow(row);
-    ASSERT_NE(rc, nullptr) << "row " << row;
-    rc->mouseDown(mouseEvent(*rc, mods));
-    rc->mouseUp(mouseEvent(*rc, mods));
-}
 
 template <typename List>
 std::unique_ptr<List> makeList(RecordingModel& model, int rows, int columns, int rowHeight, int width, int height)
@@ -155,9 +137,9 @@ TEST(BrowserListBox, CategorySecondClickGoesBackToAll)
     model.calls.clear();
 
     auto* rc = list->getViewport().getComponentForRow(3);
-    rc->mouseDown(mouseEvent(*rc, left));
+    rc->mouseDown(mouseEvent(*rc, leftButton));
     EXPECT_TRUE(model.calls.empty()); // nothing at the press
-    rc->mouseUp(mouseEvent(*rc, left));
+    rc->mouseUp(mouseEvent(*rc, leftButton));
     EXPECT_EQ(model.calls, (std::vector<std::string> { "selected 0", "clicked 3" }));
 
     model.calls.clear();
@@ -172,10 +154,10 @@ TEST(BrowserListBox, RightClicks)
     auto list = makeList<BankListBox>(model, 5, 1, 36, 200, 200);
     list->selectRow(1);
     model.calls.clear();
-    click(*list, 1, right);
+    click(*list, 1, rightButton);
     EXPECT_EQ(model.calls, (std::vector<std::string> { "clicked 1" }));
     model.calls.clear();
-    click(*list, 2, right);
+    click(*list, 2, rightButton);
     EXPECT_EQ(model.calls, (std::vector<std::string> { "selected 2", "clicked 2" }));
 }
 
@@ -254,7 +236,6 @@ struct ProgramListTest : ::testing::Test
         list.updateContent();
     }
 
-    void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
 };
 
 } // namespace
@@ -266,7 +247,7 @@ TEST_F(ProgramListTest, LeftClickLoadsOnceRightClickNever)
     EXPECT_EQ(log.events, (std::vector<std::string> { "selection 1", "click 1", "load" }));
 
     log.events.clear();
-    click(list, 2, right);
+    click(list, 2, rightButton);
     pump();
     EXPECT_EQ(log.events, (std::vector<std::string> { "selection 2", "click 2" }));
 

@@ -3,6 +3,7 @@
 #include "ui/foundation/PlumoLookAndFeel.h"
 
 #include "presets/PresetLibraryFixture.h"
+#include "presets/browser/BrowserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,6 @@ using namespace quillon_test;
 using namespace plumo::juce_plugin_template;
 
 namespace {
-
-void pump(int ms = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-juce::MouseEvent mouseEvent(juce::Component& c, juce::ModifierKeys mods)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(source, { 2.0f, 2.0f }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, { 2.0f, 2.0f }, now,
-                            1, false);
-}
-
-const auto leftButton = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-const auto rightButton = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
 
 struct BrowserEditorTest : ::testing::Test
 {
@@ -58,14 +43,6 @@ struct BrowserEditorTest : ::testing::Test
         op->removeListener(&recorder);
         browser.reset();
         host.setLookAndFeel(nullptr);
-    }
-
-    void click(BrowserListBox& list, int row, juce::ModifierKeys mods = leftButton)
-    {
-        auto* rc = list.getViewport().getComponentForRow(row);
-        ASSERT_NE(rc, nullptr);
-        rc->mouseDown(mouseEvent(*rc, mods));
-        rc->mouseUp(mouseEvent(*rc, mods));
     }
 
     int rowOf(const std::string& name)
