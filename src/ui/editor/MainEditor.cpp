@@ -449,7 +449,10 @@ void MainEditor::presentDialog()
     juce::Component::SafePointer<MainEditor> safe(this);
     auto alert = std::make_unique<CommonAlert>();
     alert->setTitleText("Error");
-    alert->setMessageText("This file is invalid. Supported sample rate is 48 kHz.");
+    // The page that raised the alert may say why the file cannot be used.
+    const auto message = temporaryTree.getProperty(juce_plugin_template::PropertyIdentifier::Main_DialogMessage)
+                             .toString();
+    alert->setMessageText(message.isNotEmpty() ? message : "This file is invalid. Supported sample rate is 48 kHz.");
     alert->onClick = [safe] {
         if (safe != nullptr)
             safe->dismissDialog();
@@ -473,6 +476,7 @@ void MainEditor::dismissDialog()
         if (safe != nullptr)
             safe->errorDialog = nullptr;
     });
+    temporaryTree.removeProperty(juce_plugin_template::PropertyIdentifier::Main_DialogMessage, nullptr);
     errorDialogRequested = false;
 }
 
