@@ -106,6 +106,10 @@ void ampPlate(Canvas& c, Amp amp)
         screw(g, p, 3.2f, 0.7f);
 }
 
+// The cabinet plate under each amplifier (324 x 188): a frame in the head's
+// own material around a control field in the tone the plate's labels and
+// knobs are made for (light text and slate knobs on the QV's dark field, dark
+// text and light knobs on the others' light fields).
 void cabinetPlate(Canvas& c, Amp amp)
 {
     auto& g = c.g;
@@ -113,18 +117,105 @@ void cabinetPlate(Canvas& c, Amp amp)
     Path shape;
     shape.addRoundedRectangle(r, 8.0f);
     softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
-    const auto col = ampPlateColour(amp);
-    g.setGradientFill(ColourGradient(col.brighter(0.12f), r.getX(), r.getY(), col.darker(0.3f), r.getX(), r.getBottom(),
-                                     false));
+
+    // Frame: the head's faceplate material.
+    const auto frame = ampPlateColour(amp);
+    g.setGradientFill(ColourGradient(frame.brighter(0.15f), r.getX(), r.getY(), frame.darker(0.35f), r.getX(),
+                                     r.getBottom(), false));
     g.fillPath(shape);
     if (amp == Amp::QV)
         brushed(g, r, 31, 0.10f);
-    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.6f : 0.12f));
+    else
+        noise(c, r, 41 + (int) amp, 0.10f, &shape);
+    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.55f : 0.14f));
     g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
-    g.setColour(ampLabelColour(amp).withAlpha(0.15f));
-    g.drawLine(100, 74, c.w - 20, 74, 0.8f);
-    for (auto p : { Point<float>(14, 14), Point<float>(c.w - 14, 14), Point<float>(14, c.h - 14), Point<float>(c.w - 14, c.h - 14) })
-        screw(g, p, 3.2f, 1.3f);
+
+    // Control field, recessed into the frame.
+    const auto field = r.reduced(11.0f, 12.0f);
+    Path fieldShape;
+    fieldShape.addRoundedRectangle(field, 5.0f);
+    const bool darkField = amp == Amp::QV;
+    const auto tone = darkField ? Colour(0xff2b323b) : (amp == Amp::Ravelin ? Colour(0xffd8d4cc) : Colour(0xffc8cdd2));
+    g.setGradientFill(ColourGradient(tone.brighter(darkField ? 0.12f : 0.06f), field.getX(), field.getY(),
+                                     tone.darker(darkField ? 0.25f : 0.12f), field.getX(), field.getBottom(), false));
+    g.fillPath(fieldShape);
+    if (darkField)
+        noise(c, field, 51, 0.06f, &fieldShape);
+    else
+        brushed(g, field, 53 + (int) amp, 0.07f);
+    // Inner shadow along the top edge and a light lip along the bottom.
+    {
+        Graphics::ScopedSaveState save(g);
+        g.reduceClipRegion(fieldShape);
+        g.setGradientFill(ColourGradient(Colours::black.withAlpha(0.35f), 0, field.getY(), Colours::transparentBlack, 0,
+                                         field.getY() + 6.0f, false));
+        g.fillRect(field.withHeight(6.0f));
+    }
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(field, 5.0f, 1.0f);
+    g.setColour(Colours::white.withAlpha(darkField ? 0.10f : 0.45f));
+    g.drawLine(field.getX() + 5, field.getBottom() + 0.8f, field.getRight() - 5, field.getBottom() + 0.8f, 0.8f);
+
+    // Print: a rule under the name row and the room group above its knobs.
+    const auto ink = darkField ? Colour(0xffd6e4ff) : Colour(0xff3c4045);
+    g.setColour(ink.withAlpha(0.22f));
+    g.drawLine(100, 74, field.getRight() - 14, 74, 0.8f);
+    if (amp == Amp::Ravelin)
+    {
+        g.setColour(Colour(0xffa0392e));
+        g.fillRect(field.getX() + 8, field.getBottom() - 7, field.getWidth() - 16, 1.6f);
+    }
+    for (auto p : { Point<float>(r.getX() + 6, r.getY() + 6), Point<float>(r.getRight() - 6, r.getY() + 6),
+                    Point<float>(r.getX() + 6, r.getBottom() - 6), Point<float>(r.getRight() - 6, r.getBottom() - 6) })
+        screw(g, p, 2.6f, 1.3f);
+}
+
+// The cabinet stage's rocker switch (46 x 64): a bezel with a rocker pressed
+// in at the top when on, a lit ring in the top half, and a little more light
+// on hover.
+void cabinetRocker(Canvas& c, bool on, bool hover, bool forLightPlate)
+{
+    auto& g = c.g;
+    const auto bezel = Rectangle<float>(30.0f, 50.0f).withCentre(c.bounds().getCentre());
+    Path bezelShape;
+    bezelShape.addRoundedRectangle(bezel, 6.0f);
+    softShadow(c, bezelShape, Colours::black.withAlpha(forLightPlate ? 0.35f : 0.6f), 2.5f, { 0, 1.5f });
+    g.setGradientFill(ColourGradient(Colour(0xff3a4048), bezel.getX(), bezel.getY(), Colour(0xff0e1013),
+                                     bezel.getRight(), bezel.getBottom(), false));
+    g.fillPath(bezelShape);
+    g.setColour(Colours::white.withAlpha(0.18f));
+    g.drawRoundedRectangle(bezel.reduced(0.5f), 6.0f, 0.8f);
+
+    const auto well = bezel.reduced(4.0f);
+    g.setColour(Colour(0xff050607));
+    g.fillRoundedRectangle(well, 4.0f);
+    // The rocker: the pressed half is darker and narrower in perspective.
+    const auto top = well.withHeight(well.getHeight() * 0.5f).reduced(1.0f, 0.8f);
+    const auto bottom = well.withTrimmedTop(well.getHeight() * 0.5f).reduced(1.0f, 0.8f);
+    const auto raised = Colour(0xff2c3138), pressed = Colour(0xff15181c);
+    auto half = [&](Rectangle<float> h, bool isPressed, bool upper) {
+        g.setGradientFill(ColourGradient((isPressed ? pressed : raised).brighter(upper ? 0.25f : 0.05f), h.getX(),
+                                         upper ? h.getY() : h.getBottom(), (isPressed ? pressed : raised).darker(0.3f),
+                                         h.getX(), upper ? h.getBottom() : h.getY(), false));
+        g.fillRoundedRectangle(h, 3.0f);
+        if (!isPressed)
+        {
+            g.setColour(Colours::white.withAlpha(hover ? 0.22f : 0.14f));
+            g.drawLine(h.getX() + 2, upper ? h.getY() + 0.6f : h.getBottom() - 0.6f, h.getRight() - 2,
+                       upper ? h.getY() + 0.6f : h.getBottom() - 0.6f, 0.8f);
+        }
+    };
+    half(top, on, true);
+    half(bottom, !on, false);
+    // Symbols: the power mark above (lit when on), a bar below.
+    const auto lit = Colour(0xff4aa8ff);
+    Path sym = powerSymbol(top.getCentre(), 5.0f);
+    if (on)
+        glow(c, sym, lit.withAlpha(hover ? 0.95f : 0.75f), 3.0f);
+    g.setColour(on ? lit.brighter(hover ? 0.35f : 0.1f) : Colour(0xff8a939d).withAlpha(hover ? 0.9f : 0.65f));
+    g.strokePath(sym, iconStroke(1.4f));
+    g.setColour(Colour(0xff8a939d).withAlpha(hover ? 0.8f : 0.55f));
+    g.fillRoundedRectangle(Rectangle<float>(8.0f, 1.6f).withCentre(bottom.getCentre()), 0.8f);
 }
 
 void browserPanel(Canvas& c, Rectangle<float> r)
@@ -149,18 +240,11 @@ void panelShadow(Canvas& c, Rectangle<float> panel)
     c.g.restoreState();
 }
 
-void descriptionWell(Graphics& g, Rectangle<float> r)
-{
-    g.setColour(Colours::white.withAlpha(0.05f));
-    g.fillRoundedRectangle(r, 8.0f);
-}
-
 void cabinetSeriesPage(Canvas& c, const std::vector<std::pair<int, Rectangle<float>>>& slots)
 {
     browserPanel(c, c.bounds());
     for (auto& [type, box] : slots)
         drawCabinetInBox(c, box, cabinetOfType(type));
-    descriptionWell(c.g, { 208, 333, 544, 137 });
 }
 
 void stompBox(Canvas& c, const PedalSpec& p)
@@ -204,7 +288,6 @@ std::vector<SkinElementArt> defaultSkin()
             const float s = jmin(area.getWidth() / headSize().x, area.getHeight() / headSize().y);
             drawAmpHead(c, Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre()), amp, true);
         }
-        descriptionWell(c.g, { 237, 334, 486, 137 });
     });
     for (auto amp : allAmps)
     {
@@ -308,18 +391,47 @@ std::vector<SkinElementArt> defaultSkin()
         for (float x : { 77.0f, 222.0f, 367.0f, 513.0f, 658.0f, 804.0f })
             user.push_back({ 13, { x, 176, 97, 100 } });
         cabinetSeriesPage(c, user);
+        const auto natural = cabinetSize(cabinetOfType(13));
+        for (auto& [type, box] : user)
+        {
+            // An impulse on each blank front: a spike and its decaying ring.
+            const float s = jmin(box.getWidth() / natural.x, box.getHeight() / natural.y);
+            const auto front = Rectangle<float>(natural.x * s, natural.y * s)
+                                   .withCentre(box.getCentre())
+                                   .withBottomY(box.getBottom())
+                                   .reduced(26 * s);
+            Path wave;
+            const float mid = front.getCentreY() + front.getHeight() * 0.12f;
+            wave.startNewSubPath(front.getX(), mid);
+            for (int i = 0; i <= 60; ++i)
+            {
+                const float t = (float) i / 60.0f;
+                const float a = t < 0.08f ? 0.0f : std::exp(-(t - 0.08f) * 7.0f) * std::sin((t - 0.08f) * 50.0f + 1.5f);
+                wave.lineTo(front.getX() + front.getWidth() * t, mid - a * front.getHeight() * 0.42f);
+            }
+            glow(c, wave, palette::lightText.withAlpha(0.25f), 2.0f);
+            c.g.setColour(palette::lightText.withAlpha(0.55f));
+            c.g.strokePath(wave, iconStroke(1.1f));
+            // A round seat for the import button beside the slot's name.
+            const auto seat = Rectangle<float>(20.0f, 20.0f).withCentre({ box.getX() + 89.0f, 284.0f });
+            c.g.setColour(Colours::white.withAlpha(0.16f));
+            c.g.fillEllipse(seat);
+            c.g.setColour(Colours::white.withAlpha(0.22f));
+            c.g.drawEllipse(seat.reduced(0.5f), 0.8f);
+        }
     });
     single("AmpPage_CabinetBrowser_UserPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
 
-    // Cabinet panel buttons: index 0 for the light plate (QV), 1 otherwise.
+    // Cabinet panel buttons: index 0 light icons for the QV's dark field, 1
+    // dark icons for the light fields.
     for (auto [id, kind] : { std::pair<const char*, int>{ "AmpPage_CabinetControl_Button_Browse", 0 },
                              { "AmpPage_CabinetControl_Button_Next", 2 },
                              { "AmpPage_CabinetControl_Button_Previous", 1 } })
     {
         auto& list = element(id);
         for (int i = 0; i < 2; ++i)
-            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { headerButton(c, 0, i == 0); })
-                                     : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 0); }));
+            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { headerButton(c, 0, i == 1); })
+                                     : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 1); }));
     }
     element("Default");
     single("LookAndFeel_Icon_Button_Close", 12, 16, [](Canvas& c) {
@@ -396,13 +508,14 @@ std::vector<SkinElementArt> defaultSkin()
             list.push_back(art(indexed((int) list.size()), 324, 188, [amp](Canvas& c) { cabinetPlate(c, amp); }));
     }
     {
-        // Two sets of four (off, off hovered, on, on hovered): dark, then light.
+        // Two sets of four (off, off hovered, on, on hovered): for the light
+        // fields, then for the QV's dark field.
         auto& list = element("CabinetControl_PowerButton_Dark");
         for (int set = 0; set < 2; ++set)
             for (int on = 0; on < 2; ++on)
                 for (int hover = 0; hover < 2; ++hover)
                     list.push_back(art(indexed((int) list.size()), 46, 64, [set, on, hover](Canvas& c) {
-                        powerButton(c, on == 1, hover == 1, set == 1);
+                        cabinetRocker(c, on == 1, hover == 1, set == 0);
                     }));
     }
     return skin;

@@ -23,6 +23,7 @@ struct CabinetFixture : ::testing::Test
     void SetUp() override
     {
         juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+        processor.skinManager->changeSkinPackage("Default");
         pump(700);
         undo.clearUndoHistory();
     }
