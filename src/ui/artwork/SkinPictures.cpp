@@ -283,10 +283,24 @@ std::vector<SkinElementArt> defaultSkin()
         const std::pair<Amp, Rectangle<float>> areas[] = { { Amp::WN380, { 72, 149, 283, 92 } },
                                                           { Amp::QV, { 422, 183, 209, 58 } },
                                                           { Amp::Ravelin, { 709, 184, 181, 57 } } };
+        // A soft pool of light on the shelf the heads stand on.
+        {
+            Graphics::ScopedSaveState save(c.g);
+            c.g.addTransform(AffineTransform::scale(3.2f, 1.0f, 480, 240));
+            c.g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.06f), 480, 240, Colours::transparentWhite, 480,
+                                               110, true));
+            c.g.fillRect(Rectangle<float>(340, 110, 280, 180));
+        }
+        c.g.setColour(Colours::white.withAlpha(0.05f));
+        c.g.drawLine(60, 242.5f, 900, 242.5f, 0.8f);
         for (auto& [amp, area] : areas)
         {
             const float s = jmin(area.getWidth() / headSize().x, area.getHeight() / headSize().y);
-            drawAmpHead(c, Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre()), amp, true);
+            const auto head = Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre());
+            Path footprint;
+            footprint.addEllipse(head.getX() + 4 * s, head.getBottom() - 3 * s, head.getWidth() - 8 * s, 6 * s);
+            softShadow(c, footprint, Colours::black.withAlpha(0.75f), 4 * s);
+            drawAmpHead(c, head, amp, true);
         }
     });
     for (auto amp : allAmps)
