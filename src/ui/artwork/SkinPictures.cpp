@@ -240,11 +240,30 @@ void panelShadow(Canvas& c, Rectangle<float> panel)
     c.g.restoreState();
 }
 
+// A series on its page: every cabinet at one scale (the largest at which all
+// fit their boxes), standing on the line above the names, so an 8 x 10 stands
+// taller than a 1 x 12 as it would on a stage.
 void cabinetSeriesPage(Canvas& c, const std::vector<std::pair<int, Rectangle<float>>>& slots)
 {
     browserPanel(c, c.bounds());
+    float s = 1.0e6f;
     for (auto& [type, box] : slots)
-        drawCabinetInBox(c, box, cabinetOfType(type));
+    {
+        const auto natural = cabinetSize(cabinetOfType(type));
+        s = jmin(s, box.getWidth() / natural.x, box.getHeight() / natural.y);
+    }
+    for (auto& [type, box] : slots)
+    {
+        const auto& cab = cabinetOfType(type);
+        const auto natural = cabinetSize(cab);
+        const auto r = Rectangle<float>(natural.x * s, natural.y * s)
+                           .withCentre(box.getCentre())
+                           .withBottomY(box.getBottom() - 2.0f);
+        Path footprint;
+        footprint.addEllipse(r.getX(), r.getBottom() - 3 * s, r.getWidth(), 6 * s);
+        softShadow(c, footprint, Colours::black.withAlpha(0.7f), 4 * s);
+        drawCabinet(c, r, cab);
+    }
 }
 
 void stompBox(Canvas& c, const PedalSpec& p)
