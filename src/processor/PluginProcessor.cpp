@@ -781,7 +781,11 @@ void PluginProcessor::applyUserIrPath_(const juce::String& path)
     // The pages show why the program's response did not load (read on the
     // message thread only, like the tree).
     auto publishProblem = [this](const juce::String& problem) {
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            return;
+        if (problem.isEmpty())
+            temporaryState.removeProperty(PropertyIdentifier::AmpPage_UserIrProblem, nullptr);
+        else
             temporaryState.setProperty(PropertyIdentifier::AmpPage_UserIrProblem, problem, nullptr);
     };
     if (path.isEmpty())
