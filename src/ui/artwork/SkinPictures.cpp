@@ -42,6 +42,20 @@ void headerButton(Canvas& c, int kind, bool light)
     g.strokePath(p, iconStroke(c.w * 0.06f));
 }
 
+// The cabinet browse icon (16 x 16): four cabinet fronts in a grid, in line
+// with the chevrons beside it.
+void browseGrid(Canvas& c, bool forLightPlate)
+{
+    const auto ink = (forLightPlate ? Colour(0xff2d3238) : Colours::white).withAlpha(0.85f);
+    const auto area = c.bounds().reduced(2.5f);
+    const float gap = 2.0f, side = (area.getWidth() - gap) * 0.5f;
+    c.g.setColour(ink);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            c.g.drawRoundedRectangle(area.getX() + (float) col * (side + gap), area.getY() + (float) row * (side + gap),
+                                     side, side, 1.2f, 1.2f);
+}
+
 // A narrow chevron key (design 8 x 16: the picture is drawn inset by 4 each side).
 void narrowChevron(Canvas& c, bool right, bool light)
 {
@@ -463,7 +477,7 @@ std::vector<SkinElementArt> defaultSkin()
     {
         auto& list = element(id);
         for (int i = 0; i < 2; ++i)
-            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { headerButton(c, 0, i == 1); })
+            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { browseGrid(c, i == 1); })
                                      : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 1); }));
     }
     element("Default");

@@ -66,6 +66,8 @@ TEST_F(CabinetFixture, DialogsAndPlateDrawTheirPictures)
     for (int amp : { 0, 1, 2 })
     {
         setTemporary(id::AmpPage_AmpSelection, amp);
+        for (int b = 0; b < 3; ++b) // as with the mouse over the plate
+            panel.getHeaderButton(b).setVisible(true);
         const auto image = snap(stage).getClippedImage({ 640, 380, 360, 198 });
         EXPECT_GT(inkedPixels(image), 0);
         keep(image, "cabinet_panel_" + juce::String(amp));
