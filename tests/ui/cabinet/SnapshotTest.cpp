@@ -50,6 +50,20 @@ TEST_F(CabinetFixture, DialogsAndPlateDrawTheirPictures)
         EXPECT_NE(pixel(image, 300, 150), juce::Colour(0xff202b36)) << page;
         keep(image, juce::String("cabinet_browser_") + page);
     }
+    // The user page with a file, a file that has gone, and the program's file.
+    HomeFolder home;
+    writeWav(home.folder.getChildFile("IR/Studio 4x10 SM57.wav"), 48000.0, 200);
+    auto& global = processor.apvtsManager->getGlobalTree().state;
+    global.getChildWithProperty("id", "Global:UserIrA").setProperty("path", "IR/Studio 4x10 SM57.wav", nullptr);
+    global.getChildWithProperty("id", "Global:UserIrB").setProperty("path", "IR/Gone away.wav", nullptr);
+    global.getChildWithProperty("id", "Global:UserIrC").setProperty("path", "IR/Studio 4x10 SM57.wav", nullptr);
+    processor.apvtsManager->getPrivateTree()
+        .state.getChildWithProperty("id", "User_IR_Param")
+        .setProperty("path", "IR/Studio 4x10 SM57.wav", nullptr);
+    setTemporary(id::AmpPage_CabinetSelection, 13);
+    cabinets.pageId = "user_ir";
+    pump(30);
+    keep(snap(stage), "cabinet_browser_user_ir_slots");
     stage.removeChildComponent(&cabinets);
 
     AmpBrowser amps(processor);
