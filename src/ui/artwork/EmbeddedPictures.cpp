@@ -558,13 +558,11 @@ std::vector<Picture> embeddedPictures()
 
     // Header.
     add(pic("headerlogo.png", 106, 73, [](Canvas& c) {
-        // The mark above the name and its line, centred.
-        productMark(c, { c.w * 0.5f, 9.5f }, 8.5f);
-        const String name("QUILLON"), line("PLUGIN SUITE");
-        const auto nameFont = fittedFont(Faces::get().blackFont(9.0f).withExtraKerningFactor(0.12f), name, 50.0f, 9.0f);
-        text(c.g, name, { 0.0f, 19.5f, c.w, 9.5f }, nameFont, Colours::white);
-        const auto lineFont = fittedFont(Faces::get().mediumFont(5.0f).withExtraKerningFactor(0.3f), line, 48.0f, 5.0f);
-        text(c.g, line, { 0.0f, 29.0f, c.w, 6.0f }, lineFont, Colours::white.withAlpha(0.6f));
+        // The mark above the name, centred; the box is too small for more.
+        productMark(c, { c.w * 0.5f, 10.5f }, 9.0f);
+        const String name("QUILLON");
+        const auto font = fittedFont(Faces::get().blackFont(10.0f).withExtraKerningFactor(0.14f), name, 50.0f, 10.0f);
+        text(c.g, name, { 0.0f, 22.0f, c.w, 11.0f }, font, Colours::white);
     }));
     for (int state = 0; state < 3; ++state)
     {
