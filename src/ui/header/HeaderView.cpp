@@ -78,18 +78,6 @@ HeaderView::HeaderView(juce_plugin_template::PluginProcessor& p, juce::CachedVal
     pedalPageCaption = makeCaption("Pedal View");
     addChildComponent(*pedalPageCaption);
 
-    gateKnob = makeKnob_(false, kGateIndex, "Gate");
-    inputLevelKnob = makeKnob_(true, kInputLevelIndex, "In");
-    inputMeter = std::make_unique<juce_plugin_template::DottedMasterLevelMeter>(
-        processor, juce_plugin_template::MasterLevelMeter::input, 2);
-    inputMeter->setName("InputMeter");
-    addAndMakeVisible(*inputMeter);
-    outputLevelKnob = makeKnob_(true, kOutputLevelIndex, "Out");
-    outputMeter = std::make_unique<juce_plugin_template::DottedMasterLevelMeter>(
-        processor, juce_plugin_template::MasterLevelMeter::output, 2);
-    outputMeter->setName("OutputMeter");
-    addAndMakeVisible(*outputMeter);
-
     programOperatorEditor = std::make_unique<ProgramOperatorEditor>(processor);
     addAndMakeVisible(*programOperatorEditor);
 
@@ -111,13 +99,31 @@ HeaderView::HeaderView(juce_plugin_template::PluginProcessor& p, juce::CachedVal
     redoButton = icon(EmbeddedIconButton::redo, "Redo", &HeaderView::onRedoButtonClicked);
     tunerButton = icon(EmbeddedIconButton::tuningFork, "Tuner", &HeaderView::onTunerButtonClicked);
 
+    gateKnob = makeKnob_(false, kGateIndex, "Gate");
+    inputLevelKnob = makeKnob_(true, kInputLevelIndex, "In");
+    inputMeter = std::make_unique<juce_plugin_template::DottedMasterLevelMeter>(
+        processor, juce_plugin_template::MasterLevelMeter::input, 2);
+    inputMeter->setName("InputMeter");
+    addAndMakeVisible(*inputMeter);
+    outputLevelKnob = makeKnob_(true, kOutputLevelIndex, "Out");
+    outputMeter = std::make_unique<juce_plugin_template::DottedMasterLevelMeter>(
+        processor, juce_plugin_template::MasterLevelMeter::output, 2);
+    outputMeter->setName("OutputMeter");
+    addAndMakeVisible(*outputMeter);
+
     logo = embeddedImage("headerlogo_png");
 
     processor.undoManager->addChangeListener(this);
     updateView();
 }
 
-HeaderView::~HeaderView() { processor.undoManager->removeChangeListener(this); }
+HeaderView::~HeaderView()
+{
+    processor.undoManager->removeChangeListener(this);
+    // The children go one by one; none may call back into a half-gone header.
+    ampPageButton->onStateChange = nullptr;
+    pedalPageButton->onStateChange = nullptr;
+}
 
 std::unique_ptr<Knob> HeaderView::makeKnob_(bool global, int index, const juce::String& label)
 {
