@@ -72,7 +72,7 @@ PY
 
 skins="$(dirname "$app")/share/Quillon/Quillon Plugin Suite/Skins"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$skins"
-# The product window at 100, 60 and 160 %, with the tuner, the browser, the
-# about pane and the sample-rate alert.
+# The product window at 100, 60 and 160 %, with the tuner, the preset browser, the
+# about pane, the file alert and the amplifier and cabinet browsers.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shots" "$out" "$skins"
 ls "$out"

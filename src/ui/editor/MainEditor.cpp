@@ -466,9 +466,12 @@ void MainEditor::presentDialog()
 
 void MainEditor::dismissDialog()
 {
+    // Only this alert goes: another one may be presented before the message
+    // arrives.
     juce::Component::SafePointer<MainEditor> safe(this);
-    juce::MessageManager::callAsync([safe] {
-        if (safe != nullptr)
+    juce::Component::SafePointer<Dialogue> dismissed(errorDialog.get());
+    juce::MessageManager::callAsync([safe, dismissed] {
+        if (safe != nullptr && dismissed != nullptr && safe->errorDialog.get() == dismissed.getComponent())
             safe->errorDialog = nullptr;
     });
     temporaryTree.removeProperty(juce_plugin_template::PropertyIdentifier::Main_DialogMessage, nullptr);

@@ -286,6 +286,10 @@ TEST(MainEditor, SampleRateAlertShowsOncePerError)
     EXPECT_EQ(alert->getMessageLabel().getText(), "This file is invalid. It holds no samples.");
     alert->onClick();
     EXPECT_FALSE(state.hasProperty(Ids::Main_DialogMessage));
+    // An alert raised at once after the dismissal stays.
+    state.setProperty(Ids::Main_PresentDialog, true, nullptr);
+    uitest::pump(20);
+    EXPECT_NE(main.getErrorDialog(), nullptr);
 }
 
 TEST(MainEditor, LibraryNoticesAreShownInOrderWhenTheBrowserOpens)
