@@ -11,23 +11,21 @@
 
 namespace plumo::uitest {
 
-// A processor past the history clear that follows its start, under the
-// product's look, with helpers for program parameters and undo steps.
+// A processor past the history clear that follows its start, on the skin
+// package "Default" (the test environment gives the product's look), with
+// helpers for program parameters and undo steps.
 struct CabinetFixture : ::testing::Test
 {
     UiFixture fixture;
     juce_plugin_template::PluginProcessor& processor = *fixture.processor;
     juce::UndoManager& undo = *processor.undoManager;
-    plumo::ui::PlumoLookAndFeel lookAndFeel;
 
     void SetUp() override
     {
-        juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
         processor.skinManager->changeSkinPackage("Default");
         pump(700);
         undo.clearUndoHistory();
     }
-    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
 
     juce::RangedAudioParameter& parameter(unsigned index)
     {
