@@ -52,6 +52,7 @@ AmpControlPanel::AmpControlPanel(juce_plugin_template::PluginProcessor& p)
             processor.undoManager.get());
         ampTypeAttachment->sendInitialUpdate();
     }
+    lastSelection = ampSelection.get();
     updateView();
 }
 
@@ -82,8 +83,9 @@ void AmpControlPanel::valueTreePropertyChanged(juce::ValueTree& tree, const juce
         return;
     if (property == id::AmpPage_AmpSelection)
     {
-        previousSelection = animator->isAnimating() ? -1 : ampSelection.get();
+        previousSelection = animator->isAnimating() ? -1 : lastSelection;
         ampSelection.forceUpdateOfCachedValue();
+        lastSelection = ampSelection.get();
         triggerAsyncUpdate();
     }
     else if (property == id::AmpPage_PresentAmpBrowser)

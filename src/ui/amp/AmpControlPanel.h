@@ -52,6 +52,9 @@ private:
     std::unique_ptr<plumo::ComponentAnimator> animator;
     juce::CachedValue<int> fadeAnimationDurationMsec;
     int previousSelection = -1;
+    // The selection the panels showed last: the cached value may already
+    // hold the new one when the tree reports the change.
+    int lastSelection = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AmpControlPanel)
 };

@@ -93,6 +93,7 @@ AmpPageView::AmpPageView(juce_plugin_template::PluginProcessor& p)
     presentAmpBrowser.referTo(temporaryState, id::AmpPage_PresentAmpBrowser, nullptr, false);
     presentCabinetBrowser.referTo(temporaryState, id::AmpPage_PresentCabinetBrowser, nullptr, false);
     fadeAnimationDurationMsec.referTo(temporaryState, id::AmpPage_FadeAnimationDurationMsec, nullptr, 0);
+    cabinetBrowserPresented = presentCabinetBrowser.get();
 
     auto& parameters = *processor.apvtsManager;
     auto attach = [&](unsigned index, std::function<void(float)> callback) -> std::unique_ptr<juce::ParameterAttachment> {
@@ -163,9 +164,10 @@ void AmpPageView::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Id
         presentAmpBrowser.forceUpdateOfCachedValue();
     else if (property == id::AmpPage_PresentCabinetBrowser)
     {
-        const bool wasPresented = presentCabinetBrowser.get();
+        const bool wasPresented = cabinetBrowserPresented;
         presentCabinetBrowser.forceUpdateOfCachedValue();
-        if (!wasPresented && presentCabinetBrowser.get())
+        cabinetBrowserPresented = presentCabinetBrowser.get();
+        if (!wasPresented && cabinetBrowserPresented)
             cabinetBrowserPageId = cabinetPageFor(cabinetSelection.get());
     }
     triggerAsyncUpdate();

@@ -95,6 +95,8 @@ private:
     juce::CachedValue<int> fadeAnimationDurationMsec;
     std::unique_ptr<juce::ParameterAttachment> ampTypeAttachment, cabinetTypeAttachment, ampOnAttachment;
     juce::Value userIrPath;
+    // Whether the cabinet browser was asked for when the tree last said so.
+    bool cabinetBrowserPresented = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AmpPageView)
 };

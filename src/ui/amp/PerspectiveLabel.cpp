@@ -129,6 +129,14 @@ juce::Image PerspectiveLabel::renderName(const juce::String& name)
         g.setColour(juce::Colours::white);
         g.drawText(name, juce::Rectangle<int>(4, 4, tw, 30), juce::Justification::centredLeft, true);
     }
+    return warp(text);
+}
+
+juce::Image PerspectiveLabel::warp(const juce::Image& text)
+{
+    if (!text.isValid())
+        return {};
+    const int W = text.getWidth(), H = text.getHeight();
 
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool first = true;

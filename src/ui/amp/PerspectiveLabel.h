@@ -22,8 +22,10 @@ public:
     // rendered. The label is not repainted here.
     bool showName(const juce::String& name);
 
-    // The warped picture of a name (null for the empty name).
+    // The warped picture of a name (null for the empty name), and the warp
+    // of a picture of text.
     static juce::Image renderName(const juce::String& name);
+    static juce::Image warp(const juce::Image& textImage);
 
     // One channel (0 red, 1 green, 2 blue, 3 alpha, not premultiplied) of the
     // image at a fractional point, by cubic convolution over the 4 x 4
