@@ -474,20 +474,30 @@ void drawRigScene(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab)
 
 void drawRigStage(Canvas& c)
 {
-    auto& g = c.g;
-    const auto r = c.bounds();
-    g.setColour(palette::pageFill);
-    g.fillRect(r);
-    // A spot from the upper left onto the back wall behind the rig.
-    ColourGradient spot(Colour(0xff41546a), 400.0f, 170.0f, palette::pageFill, 1000.0f, 560.0f, true);
-    spot.addColour(0.35, Colour(0xff2c3b4b));
-    g.setGradientFill(spot);
-    g.fillRect(r);
-    // A faint horizon where the wall meets the stage, low behind the panels.
-    g.setGradientFill(ColourGradient(Colours::black.withAlpha(0.0f), 0, 330, Colours::black.withAlpha(0.35f), 0, r.getBottom(),
-                                     false));
-    g.fillRect(r.withTop(330));
-    noise(c, r, 7, 0.035f);
+    // Every page picture has the same stage: drawn once per picture size.
+    static std::map<std::pair<int, int>, Image> drawn;
+    const auto key = std::make_pair(c.image.getWidth(), c.image.getHeight());
+    auto found = drawn.find(key);
+    if (found == drawn.end())
+    {
+        Canvas stage(key.first, key.second, c.w, c.h);
+        auto& g = stage.g;
+        const auto r = stage.bounds();
+        g.setColour(palette::pageFill);
+        g.fillRect(r);
+        // A spot from the upper left onto the back wall behind the rig.
+        ColourGradient spot(Colour(0xff41546a), 400.0f, 170.0f, palette::pageFill, 1000.0f, 560.0f, true);
+        spot.addColour(0.35, Colour(0xff2c3b4b));
+        g.setGradientFill(spot);
+        g.fillRect(r);
+        // A faint horizon where the wall meets the stage, low behind the panels.
+        g.setGradientFill(ColourGradient(Colours::black.withAlpha(0.0f), 0, 330, Colours::black.withAlpha(0.35f), 0,
+                                         r.getBottom(), false));
+        g.fillRect(r.withTop(330));
+        found = drawn.emplace(key, stage.image).first;
+    }
+    Graphics pixels(c.image);
+    pixels.drawImageAt(found->second, 0, 0);
 }
 
 } // namespace plumo::artwork
