@@ -13,7 +13,9 @@ class PluginProcessor;
 // here once, at construction, and owns what it gets.
 namespace plumo::quillon_plugin::ui::ampPageParts {
 
-// The cabinet plate; the page puts it at (656, 398, 324, 188).
+// The cabinet plate; the page puts it at (656, 398, 324, 188), over the
+// amplifier panel's last 28 px (the faceplate pictures end at x 616 of the
+// amplifier panel, page x 660, and lie within y 10-176).
 std::unique_ptr<juce::Component> createCabinetControlPanel(juce_plugin_template::PluginProcessor& processor);
 
 // The amplifier browser, shown while "AmpPage::PresentAmpBrowser" is true and
