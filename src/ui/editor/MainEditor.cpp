@@ -97,7 +97,7 @@ void MainEditor::setupView_()
     pedalPage = std::make_unique<PageStandIn>("PedalPage", juce::Colour(0xff30343a));
     contentLayer.addChildComponent(*pedalPage);
 
-    header = std::make_unique<HeaderStandIn>(viewScaling);
+    header = std::make_unique<HeaderView>(processor, viewScaling);
     juce::Component::SafePointer<MainEditor> safe(this);
     header->onAmpPageButtonClicked = [this] {
         setMode_(AmpPage);
@@ -126,11 +126,7 @@ void MainEditor::setupView_()
     header->onLatestVersionSelected = [this] {
         // The download page the feed names: only on the feed's own host.
         juce_plugin_template::openFeedUrl(updatePage.toString(true));
-        if (header->updateAvailable)
-        {
-            header->updateAvailable = false;
-            header->repaint();
-        }
+        header->setUpdateAvailable(false);
     };
     header->onInitializePresetSelected = [this] {
         if (auto* op = processor.getProgramOperator())
@@ -145,7 +141,6 @@ void MainEditor::setupView_()
             if (onAudioSettingsRequested)
                 onAudioSettingsRequested();
         };
-    header->onProgramNameClicked = [this] { browserShown = !browserShown.get(); };
     contentLayer.addAndMakeVisible(*header);
 
     mouseWall = std::make_unique<juce::TextButton>("Tuner Background Mouse Wall");
@@ -482,11 +477,8 @@ void MainEditor::dismissDialog()
 
 void MainEditor::setUpdateAvailable(bool available, const juce::String& url)
 {
-    if (header != nullptr && header->updateAvailable != available)
-    {
-        header->updateAvailable = available;
-        header->repaint();
-    }
+    if (header != nullptr)
+        header->setUpdateAvailable(available);
     updatePage = juce::URL(url);
 }
 

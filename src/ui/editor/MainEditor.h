@@ -4,6 +4,7 @@
 #include "ui/amp/AmpPageView.h"
 #include "ui/editor/StandIns.h"
 #include "ui/foundation/ComponentAnimator.h"
+#include "ui/header/HeaderView.h"
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/InternalDialog.h"
 #include "ui/foundation/PluginMainComponent.h"
@@ -81,7 +82,7 @@ public:
     static juce::String acknowledgementsPage();
 
     // Parts the tests look at.
-    HeaderStandIn* getHeader() const noexcept { return header.get(); }
+    HeaderView* getHeader() const noexcept { return header.get(); }
     AmpPageView* getAmpPage() const noexcept { return ampPage.get(); }
     PageStandIn* getPedalPage() const noexcept { return pedalPage.get(); }
     TunerComponent* getTuner() const noexcept { return tuner.get(); }
@@ -116,7 +117,7 @@ private:
     juce::CachedValue<bool> browserShown;
     juce::CachedValue<bool> errorDialogRequested;
     juce::CachedValue<int> pageIndex;
-    std::unique_ptr<HeaderStandIn> header;
+    std::unique_ptr<HeaderView> header;
     std::unique_ptr<Dialogue> aboutDialog;
     std::unique_ptr<Dialogue> errorDialog;
     std::unique_ptr<TunerComponent> tuner;

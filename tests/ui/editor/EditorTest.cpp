@@ -359,7 +359,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     PluginEditor next(*f.processor, false);
     uitest::pump(50);
     EXPECT_TRUE(mainOf(next).getUpdatePage().isEmpty());
-    EXPECT_FALSE(mainOf(next).getHeader()->updateAvailable);
+    EXPECT_FALSE(mainOf(next).getHeader()->isUpdateAvailable());
 
     // A check that ends while the editor lives marks the header and keeps the page.
     PluginEditor::setVersionCheckStarter([](PluginEditor::VersionCheckResult r) -> std::unique_ptr<juce::Thread> {
@@ -376,7 +376,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     PluginEditor::setVersionCheckStarter(nullptr);
     uitest::pump(100);
     EXPECT_EQ(mainOf(live).getUpdatePage().toString(true), "https://www.quillon.example/new");
-    EXPECT_TRUE(mainOf(live).getHeader()->updateAvailable);
+    EXPECT_TRUE(mainOf(live).getHeader()->isUpdateAvailable());
 
     // The menu's latest-version entry clears the dot and opens the page only on
     // the configured feed host (none in this build); the manual and the
@@ -395,7 +395,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[0].endsWith("/redirect/quillon_plugin_suite/en/manual") || opened[0].endsWith("/ja/manual"));
     EXPECT_TRUE(opened[1].endsWith("/pages/third-party-software-acknowledgments"));
-    EXPECT_FALSE(mainOf(live).getHeader()->updateAvailable);
+    EXPECT_FALSE(mainOf(live).getHeader()->isUpdateAvailable());
 }
 
 TEST(WebPageOpener, OpensOnlyPlainHttpsAddresses)
