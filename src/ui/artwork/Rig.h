@@ -69,6 +69,11 @@ void drawRig(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab, float centreX
 // prints the file name).
 void drawRigStage(Canvas& c);
 void drawRigScene(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab);
+// Draws the pieces both use (faces with their lettering, the stage of a
+// picture size) ahead, on the thread that may draw text; afterwards both
+// functions draw on any thread.
+void prepareRigScene(Amp amp, bool lit, const CabinetSpec& cab, int pixelWidth, int pixelHeight, float designWidth,
+                     float designHeight);
 
 juce::Colour ampPlateColour(Amp amp);
 // The QV has a dark faceplate with light labels; the WN380 (brushed silver)

@@ -472,15 +472,17 @@ void drawRigScene(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab)
     }
 }
 
-void drawRigStage(Canvas& c)
+namespace {
+
+// Every page picture has the same stage: drawn once per picture size.
+const Image& stageOfSize(int pixelWidth, int pixelHeight, float designWidth, float designHeight)
 {
-    // Every page picture has the same stage: drawn once per picture size.
     static std::map<std::pair<int, int>, Image> drawn;
-    const auto key = std::make_pair(c.image.getWidth(), c.image.getHeight());
+    const auto key = std::make_pair(pixelWidth, pixelHeight);
     auto found = drawn.find(key);
     if (found == drawn.end())
     {
-        Canvas stage(key.first, key.second, c.w, c.h);
+        Canvas stage(key.first, key.second, designWidth, designHeight);
         auto& g = stage.g;
         const auto r = stage.bounds();
         g.setColour(palette::pageFill);
@@ -496,8 +498,23 @@ void drawRigStage(Canvas& c)
         g.fillRect(r.withTop(330));
         found = drawn.emplace(key, stage.image).first;
     }
+    return found->second;
+}
+
+} // namespace
+
+void drawRigStage(Canvas& c)
+{
     Graphics pixels(c.image);
-    pixels.drawImageAt(found->second, 0, 0);
+    pixels.drawImageAt(stageOfSize(c.image.getWidth(), c.image.getHeight(), c.w, c.h), 0, 0);
+}
+
+void prepareRigScene(Amp amp, bool lit, const CabinetSpec& cab, int pixelWidth, int pixelHeight, float designWidth,
+                     float designHeight)
+{
+    headFaces(amp, lit);
+    cabinetFaces(cab);
+    stageOfSize(pixelWidth, pixelHeight, designWidth, designHeight);
 }
 
 } // namespace plumo::artwork

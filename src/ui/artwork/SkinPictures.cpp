@@ -291,10 +291,14 @@ std::vector<SkinElementArt> defaultSkin()
     {
         auto& backgrounds = element("AmpPage_Background");
         auto add = [&](int index, Amp amp, bool lit, int cabType) {
-            backgrounds.push_back(art(indexed(index), 1024, 578, [amp, lit, cabType](Canvas& c) {
+            auto picture = art(indexed(index), 1024, 578, [amp, lit, cabType](Canvas& c) {
                 drawRigStage(c);
                 drawRigScene(c, amp, lit, cabinetOfType(cabType));
-            }));
+            });
+            picture.prepare = [amp, lit, cabType, w = picture.width, h = picture.height] {
+                prepareRigScene(amp, lit, cabinetOfType(cabType), w, h, 1024, 578);
+            };
+            backgrounds.push_back(std::move(picture));
         };
         int index = 0;
         for (int lit = 1; lit >= 0; --lit)
