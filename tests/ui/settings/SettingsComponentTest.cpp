@@ -2,6 +2,7 @@
 #include "settings/FakeAudioDevices.h"
 #include "ui/editor/MainEditor.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/header/HeaderView.h"
 #include "ui/foundation/UserTextFont.h"
 #include "ui/settings/SettingsComponent.h"
 
@@ -212,8 +213,8 @@ TEST(SettingsDialog, OpensFromTheMenuHookAndCtrlCommaAndGoesWithTheEditor)
 
     // The main menu's entry reaches the same dialog through the main editor.
     auto& main = dynamic_cast<quillon_plugin::ui::MainEditor&>(*editor->getMainComponent());
-    ASSERT_TRUE(main.onAudioSettingsRequested);
-    main.onAudioSettingsRequested();
+    ASSERT_TRUE(main.getHeader()->onAudioSettingsSelected);
+    main.getHeader()->onAudioSettingsSelected();
     dialog = editor->getAudioSettingsDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isCurrentlyModal());

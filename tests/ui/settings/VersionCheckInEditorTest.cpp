@@ -20,7 +20,7 @@ namespace {
 MainEditor& mainOf(PluginEditor& editor) { return dynamic_cast<MainEditor&>(*editor.getMainComponent()); }
 
 // The header's update mark.
-bool updateMarked(PluginEditor& editor) { return mainOf(editor).getHeader()->updateAvailable; }
+bool updateMarked(PluginEditor& editor) { return mainOf(editor).getHeader()->isUpdateAvailable(); }
 
 const FeedSettings usableFeed{ "feed.quillon.example", "/api/v2/feeds/quillon", "abcDEF123456abcDEF123456" };
 
