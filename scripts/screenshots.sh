@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the application, starts it under a virtual display and writes
 # screenshots of what it shows to build/screenshots/, with pictures of the
-# product window (view sizes, tuner, browser, about pane, alert) and sheets of the
+# product window (view sizes, tuner, browser, about pane, alert, audio/MIDI settings) and sheets of the
 # interface's pictures and look (menus, tooltips, faces) beside them.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
@@ -73,7 +73,7 @@ PY
 skins="$(dirname "$app")/share/Quillon/Quillon Plugin Suite/Skins"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$skins"
 # The product window at 100, 60 and 160 %, with the tuner, the browser, the
-# about pane and the sample-rate alert.
+# about pane and the sample-rate alert; the audio/MIDI settings.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shots" "$out" "$skins"
 # The amplifier page: each amplifier on and off at 100 and 160 %.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_amp_page_shots" "$out" "$skins"
