@@ -320,6 +320,15 @@ void drawCabinetFront(Canvas& c, const CabinetSpec& cab, Rectangle<float> nameBa
     if (cab.series != 'U')
         return;
     auto& g = c.g;
+    // Cloth over the whole baffle below the band.
+    const float inset = c.w * 0.05f;
+    Path cloth;
+    cloth.addRoundedRectangle(Rectangle<float>(inset, nameBand.getBottom() + inset * 0.6f, c.w - 2 * inset,
+                                               c.h - nameBand.getBottom() - inset * 1.6f),
+                              8.0f);
+    grilleCloth(g, cloth, Colour(0xff2b2e33), 913);
+    g.setColour(Colours::black.withAlpha(0.7f));
+    g.strokePath(cloth, PathStrokeType(3.0f));
     g.setGradientFill(ColourGradient(Colour(0xff26292e), nameBand.getX(), nameBand.getY(), Colour(0xff15171a),
                                      nameBand.getX(), nameBand.getBottom(), false));
     g.fillRect(nameBand);
