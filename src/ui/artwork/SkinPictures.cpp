@@ -143,68 +143,52 @@ void ampPlate(Canvas& c, Amp amp)
         screw(g, p, 3.0f, 0.7f);
 }
 
-// The cabinet plate under each amplifier (324 x 188): a frame in the head's
-// own material around a control field in the tone the plate's labels and
-// knobs are made for (light text and slate knobs on the QV's dark field, dark
-// text and light knobs on the others' light fields).
+// The cabinet plate under each amplifier (324 x 188): the head's faceplate
+// material (dark for the QV, brushed silver for the WN380, ivory for the
+// Ravelin, the tones its labels and knob styles are made for), at the height of
+// the faceplate beside it, with a shallow field for the controls.
 void cabinetPlate(Canvas& c, Amp amp)
 {
     auto& g = c.g;
-    const auto r = c.bounds().reduced(4.0f);
+    const auto r = Rectangle<float>(4.0f, 10.0f, 316.0f, 166.0f);
     Path shape;
-    shape.addRoundedRectangle(r, 8.0f);
-    softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
-
-    // Frame: the head's faceplate material.
-    const auto frame = ampPlateColour(amp);
-    g.setGradientFill(ColourGradient(frame.brighter(0.15f), r.getX(), r.getY(), frame.darker(0.35f), r.getX(),
-                                     r.getBottom(), false));
+    shape.addRoundedRectangle(r, 7.0f);
+    softShadow(c, shape, Colours::black.withAlpha(0.6f), 7.0f, { 0, 3 });
+    const auto col = ampPlateColour(amp);
+    const bool light = ampPlateIsLight(amp);
+    g.setGradientFill(ColourGradient(col.brighter(light ? 0.10f : 0.16f), r.getX(), r.getY(), col.darker(0.3f),
+                                     r.getX(), r.getBottom(), false));
     g.fillPath(shape);
-    if (amp == Amp::QV)
+    if (ampPlateIsBrushed(amp))
         brushed(g, r, 31, 0.10f);
     else
-        noise(c, r, 41 + (int) amp, 0.10f, &shape);
-    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.55f : 0.14f));
-    g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
+        noise(c, r, 41 + (int) amp, 0.07f, &shape);
 
-    // Control field, recessed into the frame.
-    const auto field = r.reduced(11.0f, 12.0f);
-    Path fieldShape;
-    fieldShape.addRoundedRectangle(field, 5.0f);
-    const bool darkField = amp == Amp::QV;
-    const auto tone = darkField ? Colour(0xff2b323b) : (amp == Amp::Ravelin ? Colour(0xffd8d4cc) : Colour(0xffc8cdd2));
-    g.setGradientFill(ColourGradient(tone.brighter(darkField ? 0.12f : 0.06f), field.getX(), field.getY(),
-                                     tone.darker(darkField ? 0.25f : 0.12f), field.getX(), field.getBottom(), false));
-    g.fillPath(fieldShape);
-    if (darkField)
-        noise(c, field, 51, 0.06f, &fieldShape);
-    else
-        brushed(g, field, 53 + (int) amp, 0.07f);
-    // Inner shadow along the top edge and a light lip along the bottom.
-    {
-        Graphics::ScopedSaveState save(g);
-        g.reduceClipRegion(fieldShape);
-        g.setGradientFill(ColourGradient(Colours::black.withAlpha(0.35f), 0, field.getY(), Colours::transparentBlack, 0,
-                                         field.getY() + 6.0f, false));
-        g.fillRect(field.withHeight(6.0f));
-    }
-    g.setColour(Colours::black.withAlpha(0.55f));
-    g.drawRoundedRectangle(field, 5.0f, 1.0f);
-    g.setColour(Colours::white.withAlpha(darkField ? 0.10f : 0.45f));
-    g.drawLine(field.getX() + 5, field.getBottom() + 0.8f, field.getRight() - 5, field.getBottom() + 0.8f, 0.8f);
-
-    // Print: a rule under the name row and the room group above its knobs.
-    const auto ink = darkField ? Colour(0xffd6e4ff) : Colour(0xff3c4045);
-    g.setColour(ink.withAlpha(0.22f));
-    g.drawLine(100, 74, field.getRight() - 14, 74, 0.8f);
+    // Control field: a shallow recess, as on the faceplates.
+    const auto field = r.reduced(10.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
+    g.fillRoundedRectangle(field, 5.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
+    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
+    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
+    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
+    // A rule under the name row.
+    g.setColour(ampLabelColour(amp).withAlpha(0.22f));
+    g.drawLine(100, 74, field.getRight() - 12, 74, 0.8f);
     if (amp == Amp::Ravelin)
     {
-        g.setColour(Colour(0xffa0392e));
-        g.fillRect(field.getX() + 8, field.getBottom() - 7, field.getWidth() - 16, 1.6f);
+        g.setColour(Colour(0xffb3402f));
+        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
     }
-    for (auto p : { Point<float>(r.getX() + 6, r.getY() + 6), Point<float>(r.getRight() - 6, r.getY() + 6),
-                    Point<float>(r.getX() + 6, r.getBottom() - 6), Point<float>(r.getRight() - 6, r.getBottom() - 6) })
-        screw(g, p, 2.6f, 1.3f);
+    // Bevel and edge light from the upper left.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
+                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
+    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(r, 7.0f, 1.0f);
+    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
+                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
+        screw(g, p, 3.0f, 1.3f);
 }
 
 // The cabinet stage's rocker switch (46 x 64): a bezel with a rocker pressed
