@@ -34,6 +34,7 @@ struct Board
 
     Board(int type, bool on)
     {
+        p.skinManager->changeSkinPackage("Default");
         std::vector<int> order{ 1, 2, 0, 3, 4, 5, 6, 7 };
         set(DspProcessor::kPedalRouting, (float) DspProcessor::encodePedalRoutingValue(order));
         set(DspProcessor::kNumberOfPedals, 1.0f);
@@ -209,4 +210,265 @@ TEST(PedalPanels, BlankAndReservedTypesHaveNoPanel)
     EXPECT_EQ(createPedalPanel(juce::String("Reserved1"), p, 0), nullptr);
     EXPECT_EQ(createPedalPanel(p, 0), nullptr); // slots start out blank
     EXPECT_NE(createPedalPanel(juce::String("HVN Compressor DLX"), p, 0), nullptr);
+}
+
+// Every knob of every model: at its place with its label and layout, a drag
+// moves its own parameter in the DSP (and no other of the slot), and a right
+// click offers the learn menu, whose item makes the next controller learn it.
+TEST(PedalPanels, EveryKnobEditsAndLearnsItsOwnParameter)
+{
+    for (const auto& model : knobTable())
+    {
+        Board board(model.type, true);
+        ASSERT_NE(board.panel, nullptr);
+        ASSERT_EQ(board.stomp().getKnobs().size(), model.knobs.size()) << model.type;
+        Mouse mouse(board.stage);
+        auto& midi = *board.p.midiCCProcessor;
+        for (const auto& row : model.knobs)
+        {
+            SCOPED_TRACE(juce::String(model.type) + " p" + juce::String(row.p));
+            auto* knob = board.childAt<Knob>({ row.x, row.y });
+            ASSERT_NE(knob, nullptr);
+            EXPECT_EQ(knob->getLabel(), row.label);
+            EXPECT_EQ(knob->getSizeMode(), row.mode);
+
+            std::vector<float> before;
+            for (int p = 0; p < 54; ++p)
+                before.push_back(board.dsp(p));
+            const auto centre = knob->getPosition() + UnmanagedKnob::hitArea(row.mode, knob->getWidth(), knob->getHeight()).getCentre();
+            const int dy = knob->getParameter().getValue() > 0.5f ? 60 : -60;
+            mouse.press(centre);
+            mouse.drag(centre + juce::Point<int>(0, dy / 2));
+            mouse.drag(centre + juce::Point<int>(0, dy));
+            mouse.release(centre + juce::Point<int>(0, dy));
+            for (int p = 0; p < 54; ++p)
+                if (p == row.p)
+                    EXPECT_NE(board.dsp(p), before[(size_t) p]);
+                else
+                    EXPECT_EQ(board.dsp(p), before[(size_t) p]) << "p" << p;
+
+            juce::Desktop::setMousePosition(knob->localPointToGlobal(centre - knob->getPosition()));
+            mouse.click(centre, juce::ModifierKeys::rightButtonModifier);
+            pump(60);
+            auto* item = menuItem("Enable MIDI Learn");
+            ASSERT_NE(item, nullptr);
+            item->getActions().invoke(juce::AccessibilityActionType::press);
+            pump(60);
+            EXPECT_TRUE(midi.isLearning());
+            EXPECT_EQ(midi.getLearningIndex(), Board::index(row.p));
+            midi.stopLearning();
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    }
+}
+
+// The lamp shows the pedal's state at once when the panel is made, and fades
+// when the footswitch, undo or a MIDI controller switches the pedal; the fade
+// time follows the editor state.
+TEST(PedalPanels, LampLightsAtOnceThenFadesWithFootswitchUndoAndMidi)
+{
+    Board board(5, true);
+    auto& panel = board.stomp();
+    auto& led = panel.getPowerLed();
+    EXPECT_TRUE(board.lit());
+    EXPECT_FLOAT_EQ(led.getGlow().getAlpha(), 1.0f);
+    EXPECT_FALSE(led.getAnimator().isAnimating());
+    EXPECT_EQ(led.fadeDurationMsec, 150);
+    board.settle();
+
+    Mouse mouse(board.stage);
+    const auto footswitch = panel.getBypassButton().getBounds().getTopLeft() + juce::Point<int>(24, 12);
+    mouse.click(footswitch);
+    pump(30);
+    EXPECT_EQ(board.dsp(1), 0.0f);
+    EXPECT_FALSE(board.lit());
+    EXPECT_TRUE(led.getAnimator().isAnimating()); // the glow's picture fades out
+
+    pump(250);
+    ASSERT_TRUE(board.p.undoManager->undo());
+    pump(30);
+    EXPECT_EQ(board.dsp(1), 1.0f);
+    EXPECT_TRUE(panel.getBypassButton().getToggleState());
+    EXPECT_TRUE(board.lit());
+    EXPECT_TRUE(led.getAnimator().isAnimating());
+    EXPECT_LT(led.getGlow().getAlpha(), 1.0f);
+
+    // A controller assigned to the switch turns the pedal off.
+    pump(250);
+    auto& midi = *board.p.midiCCProcessor;
+    midi.assignController(20, Board::index(1));
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer messages;
+    messages.addEvent(juce::MidiMessage::controllerEvent(1, 20, 0), 0);
+    board.p.prepareToPlay(48000.0, 64);
+    board.p.processBlock(buffer, messages);
+    for (int waited = 0; waited < 2000 && panel.getBypassButton().getToggleState(); waited += 10)
+        pump(10);
+    EXPECT_FALSE(panel.getBypassButton().getToggleState());
+    EXPECT_FALSE(board.lit());
+    EXPECT_TRUE(led.getAnimator().isAnimating());
+    board.p.releaseResources();
+
+    // No fade time: the lamp switches at once from now on.
+    pump(250);
+    board.p.temporaryState.setProperty(plumo::juce_plugin_template::PropertyIdentifier::PedalPage_Stomp_FadeAnimationDurationMsec, 0, nullptr);
+    EXPECT_EQ(led.fadeDurationMsec, 0);
+    mouse.click(footswitch);
+    pump(30);
+    EXPECT_TRUE(board.lit());
+    EXPECT_FLOAT_EQ(led.getGlow().getAlpha(), 1.0f);
+    EXPECT_FALSE(led.getAnimator().isAnimating());
+}
+
+TEST(PedalPanels, PanelMadeWhileThePedalIsOffShowsADarkLamp)
+{
+    Board board(1, false);
+    EXPECT_FALSE(board.lit());
+    EXPECT_FALSE(board.stomp().getPowerLed().getAnimator().isAnimating());
+    board.p.temporaryState.removeProperty(plumo::juce_plugin_template::PropertyIdentifier::PedalPage_Stomp_FadeAnimationDurationMsec, nullptr);
+    auto other = createPedalPanel(2, board.p, 0);
+    EXPECT_EQ(dynamic_cast<StompPanel&>(*other).getPowerLed().fadeDurationMsec, 0);
+}
+
+// The model switches drive their own parameters, never light the lamp, and
+// one undo turns each back together with its parameter.
+TEST(PedalPanels, ModelSwitchesToggleTheirParametersWithUndoAndLeaveTheLamp)
+{
+    struct Row
+    {
+        int type, p;
+        juce::Point<int> press;  // inside the switch's clickable part, panel coordinates
+    };
+    const Row rows[] = { { 4, 17, { 136 + 24, 117 + 12 } },  // twin
+                         { 8, 29, { 107 + 30, 127 + 15 } },  // kick
+                         { 10, 39, { 128 + 12, 352 + 12 } }, // minus
+                         { 10, 43, { 344 + 12, 352 + 12 } }, // plus
+                         { 10, 42, { 117 + 20, 326 + 10 } } };  // mode
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(juce::String(row.type) + " p" + juce::String(row.p));
+        Board board(row.type, false);
+        board.settle();
+        auto* button = dynamic_cast<juce::Button*>(board.stage.getComponentAt(row.press));
+        ASSERT_NE(button, nullptr);
+        const float before = board.dsp(row.p);
+        const bool wasOn = button->getToggleState();
+        Mouse mouse(board.stage);
+        mouse.click(row.press);
+        pump(30);
+        EXPECT_NE(button->getToggleState(), wasOn);
+        EXPECT_NE(board.dsp(row.p), before);
+        EXPECT_EQ(board.dsp(1), 0.0f);
+        EXPECT_FALSE(board.lit());
+
+        pump(100);
+        ASSERT_TRUE(board.p.undoManager->undo());
+        pump(30);
+        EXPECT_EQ(button->getToggleState(), wasOn);
+        EXPECT_EQ(board.dsp(row.p), before);
+    }
+}
+
+namespace {
+
+void play(PluginProcessor& p, float amplitude, int blocks)
+{
+    juce::AudioBuffer<float> buffer(2, 480);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 480; ++i)
+            buffer.setSample(0, i, amplitude * (float) std::sin(2.0 * M_PI * 110.0 * (b * 480 + i) / 48000.0));
+        buffer.clear(1, 0, 480);
+        p.processBlock(buffer, midi);
+    }
+}
+
+} // namespace
+
+// The compressors' meters: still while the pedal is off, moving with a
+// compressor driven hard while on, cleared and still again once switched off.
+TEST(PedalPanels, CompressorMetersPollOnlyWhileOnAndClearOnSwitchOff)
+{
+    for (int type : { 3, 9, 11 })
+    {
+        SCOPED_TRACE(type);
+        Board board(type, false);
+        auto& panel = board.stomp();
+        auto* meter = panel.getMeterAttachment();
+        ASSERT_NE(meter, nullptr);
+        board.p.prepareToPlay(48000.0, 480);
+        play(board.p, 0.9f, 10);
+        pump(100);
+        EXPECT_FALSE(meter->isTimerRunning());
+        EXPECT_LE(meter->getLevel(), 0.0f);
+
+        Mouse mouse(board.stage);
+        const auto footswitch = panel.getBypassButton().getBounds().getTopLeft() + juce::Point<int>(24, 12);
+        mouse.click(footswitch);
+        pump(30);
+        EXPECT_TRUE(meter->isTimerRunning());
+        float highest = 0.0f;
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            play(board.p, 0.9f, 2);
+            pump(20);
+            highest = std::max(highest, meter->getLevel());
+        }
+        EXPECT_GT(highest, 3.0f);
+
+        mouse.click(footswitch);
+        pump(30);
+        EXPECT_FALSE(meter->isTimerRunning());
+        EXPECT_EQ(meter->getLevel(), 0.0f);
+        board.p.releaseResources();
+    }
+}
+
+// All pedals off: the board disables the panels; boxes draw at half strength
+// and the controls ignore the mouse.
+TEST(PedalPanels, DisabledPanelDrawsFaintAndIgnoresItsControls)
+{
+    Board board(1, true);
+    auto& panel = board.stomp();
+    const juce::Point<int> onBox(100, 250);
+    const auto enabledPixel = plumo::uitest::pixel(plumo::uitest::snap(board.stage), onBox.x, onBox.y);
+    panel.setEnabled(false);
+    const auto disabledPixel = plumo::uitest::pixel(plumo::uitest::snap(board.stage), onBox.x, onBox.y);
+    EXPECT_NE(enabledPixel, disabledPixel);
+    EXPECT_LT(disabledPixel.getAlpha(), enabledPixel.getAlpha());
+
+    Mouse mouse(board.stage);
+    const auto footswitch = panel.getBypassButton().getBounds().getTopLeft() + juce::Point<int>(24, 12);
+    mouse.click(footswitch);
+    auto* knob = panel.getKnobs().front();
+    const float value = knob->getParameter().getValue();
+    const auto centre = knob->getBounds().getCentre().withY(knob->getY() + 37);
+    mouse.press(centre);
+    mouse.drag(centre + juce::Point<int>(0, -60));
+    mouse.release(centre + juce::Point<int>(0, -60));
+    pump(30);
+    EXPECT_EQ(board.dsp(1), 1.0f);
+    EXPECT_EQ(knob->getParameter().getValue(), value);
+}
+
+// The deluxe octave pedal paints its section names above its controls.
+TEST(PedalPanels, DeluxeOctaveNamesItsSectionsAboveTheControls)
+{
+    Board board(10, true);
+    const auto image = plumo::uitest::snap(board.stage);
+    // White text in the middle of each label box, where no knob label reaches.
+    const juce::Rectangle<int> boxes[] = { { 208, 147, 71, 12 }, { 137, 218, 71, 12 }, { 279, 218, 71, 12 },
+                                           { 104, 380, 71, 12 }, { 321, 380, 71, 12 } };
+    for (auto labelBox : boxes)
+    {
+        const auto box = labelBox.withSizeKeepingCentre(10, 12);
+        int white = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                if (plumo::uitest::pixel(image, x, y).getPerceivedBrightness() > 0.9f)
+                    ++white;
+        EXPECT_GT(white, 5) << box.toString();
+    }
+    EXPECT_EQ(juce::Font::getDefaultMinimumHorizontalScaleFactor(), 1.0f);
 }
