@@ -1,7 +1,7 @@
 // Pictures of the eleven pedal panels for review by eye, each on the board's
 // colour at 100 % and 160 %, switched on, and one sheet of them all with the
 // pedals switched off and the board disabled (all pedals off).
-// Usage: quillon_pedal_shots <out folder> <skins folder>
+// Usage: quillon_pedal_panel_shots <out folder> <skins folder>
 #include "processor/PluginProcessor.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/pedals/panels/PedalPanels.h"
