@@ -88,6 +88,22 @@ int main(int argc, char** argv)
             sheetWidth += width;
             offPanels.push_back(std::move(off));
         }
+        // The strip badges, on above off, at the strip's size and at 160 %.
+        for (float scale : { 1.0f, 1.6f })
+        {
+            Image strip(Image::ARGB, roundToInt(11 * 80 * scale), roundToInt(2 * 86 * scale), true);
+            Graphics g(strip);
+            g.fillAll(Colour(0xff202b36));
+            g.addTransform(AffineTransform::scale(scale));
+            for (size_t i = 0; i < offPanels.size(); ++i)
+            {
+                g.drawImage(offPanels[i]->onIcon, Rectangle<float>(4.0f + 80.0f * (float) i, 4.0f, 72.0f, 78.0f));
+                g.drawImage(offPanels[i]->offIcon, Rectangle<float>(4.0f + 80.0f * (float) i, 90.0f, 72.0f, 78.0f));
+            }
+            const auto file = out.getChildFile(scale > 1.0f ? "pedal-badges-160.png" : "pedal-badges-100.png");
+            ok = save(strip, file) && ok;
+            std::printf("wrote %s\n", file.getFullPathName().toRawUTF8());
+        }
         sheet.setSize(sheetWidth, 498);
         pump(20);
         const auto file = out.getChildFile("pedals-off-and-disabled.png");

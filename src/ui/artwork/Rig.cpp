@@ -42,7 +42,7 @@ const std::vector<PedalSpec>& pedals()
     auto led = [](float x, float y) { return Point<float>(x + 21.5f, y + 21.5f); };
     auto fs = [](float x, float y) { return Point<float>(x + 24.5f, y + 16.5f); };
     static const std::vector<PedalSpec> list{
-        { "Scorra", "scorra", "SCORRA", Colour(0xff3b3035), Colour(0xffbdc0c2), standard, led(138, 63), fs(135, 301),
+        { "Scorra", "scorra", "SCORRA", Colour(0xff5b2327), Colour(0xffbdc0c2), standard, led(138, 63), fs(135, 301),
           knobRow({ { 88, 74 }, { 164, 74 }, { 88, 138 }, { 164, 138 } }), false, "OVERDRIVE" },
         { "Swirlodon", "swirlodon", "SWIRLODON", Colour(0xff2c5873), Colour(0xffe9eef2), standard, led(138, 63),
           fs(135, 301), knobRow({ { 87, 74 }, { 164, 74 }, { 87, 138 }, { 164, 138 } }), false, "CHORUS" },
@@ -418,9 +418,9 @@ Path pedalMotif(const PedalSpec& pedal, Rectangle<float> box, float& strokeWidth
     {
         // A planet in its orbit.
         const auto c = box.getCentre();
-        p.addEllipse(Rectangle<float>(u * 0.34f, u * 0.34f).withCentre(c));
+        p.addEllipse(Rectangle<float>(u * 0.44f, u * 0.44f).withCentre(c));
         Path ring;
-        ring.addEllipse(Rectangle<float>(u * 1.0f, u * 0.38f).withCentre(c));
+        ring.addEllipse(Rectangle<float>(u * 1.7f, u * 0.6f).withCentre(c));
         ring.applyTransform(AffineTransform::rotation(-0.45f, c.x, c.y));
         p.addPath(ring);
     }
@@ -604,8 +604,8 @@ void drawPedal(Canvas& c, const PedalSpec& pedal, Rectangle<float> target, bool 
         printWithDepth(motif, stroke(w), pedal.print.withAlpha(0.8f));
         text(g, pedal.label, { face.getX(), nameY, face.getWidth(), nameH },
              faces.blackFont(nameH).withExtraKerningFactor(0.07f), pedal.print);
-        text(g, pedal.kind, { face.getX(), nameY + nameH + 1 * s, face.getWidth(), 7 * s },
-             faces.boldFont(6.5f * s).withExtraKerningFactor(0.25f), pedal.print.withAlpha(0.7f));
+        text(g, pedal.kind, { face.getX(), nameY + nameH + 1 * s, face.getWidth(), 8 * s },
+             faces.boldFont(7.0f * s).withExtraKerningFactor(0.22f), pedal.print.withAlpha(0.75f));
     }
     // Footswitch nut and LED bezel (the widgets draw the cap and the light).
     const auto nut = Rectangle<float>(30 * s, 30 * s).withCentre(fs);
