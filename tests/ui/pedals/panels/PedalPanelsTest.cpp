@@ -106,26 +106,27 @@ struct ModelKnobs
 {
     int type;
     std::vector<KnobRow> knobs;
+    juce::String labelColour; // none: the knob's own default
 };
 
 const std::vector<ModelKnobs>& knobTable()
 {
     using K = UnmanagedKnob;
     static const std::vector<ModelKnobs> table{
-        { 1, { { 2, "LEVEL", 88, 74 }, { 3, "SATURATION", 164, 74 }, { 4, "PRESENCE", 88, 138 }, { 5, "CONTOUR", 164, 138 } } },
-        { 2, { { 6, "RATIO", 87, 74 }, { 7, "WIDTH", 164, 74 }, { 8, "SPEED", 87, 138 }, { 9, "INTENSITY", 164, 138 } } },
-        { 3, { { 10, "COMP", 103, 70 }, { 11, "GAIN", 160, 111 }, { 12, "BLEND", 103, 147 } } },
-        { 4, { { 13, "BLEND", 91, 75 }, { 14, "THRESHOLD", 162, 75 }, { 15, "VELOCITY", 91, 143 }, { 16, "VELOCITY", 162, 143 } } },
-        { 5, { { 18, "BLEND", 93, 70 }, { 19, "LEVEL", 161, 70 }, { 20, "TONE", 93, 134 }, { 21, "FUZZ", 161, 134 } } },
-        { 6, { { 22, "RATE", 88, 119 }, { 23, "COLOR", 163, 119 } } },
-        { 7, { { 24, "LEVEL", 92, 71, K::pedalBlackGlow }, { 26, "FILTER", 92, 135 }, { 25, "LEVEL", 161, 71, K::pedalBlackGlow }, { 27, "TONE", 161, 135 } } },
-        { 8, { { 28, "GAIN", 100, 65 }, { 31, "MASTER", 157, 116 }, { 30, "SHAPE", 100, 162 } } },
-        { 9, { { 32, "LEVEL", 82, 72 }, { 33, "THRESHOLD", 170, 72 }, { 34, "ATTACK", 82, 136 }, { 35, "SLOPE", 170, 136 }, { 36, "BLEND", 134, 114, K::pedalSmall } } },
+        { 1, { { 2, "LEVEL", 88, 74 }, { 3, "SATURATION", 164, 74 }, { 4, "PRESENCE", 88, 138 }, { 5, "CONTOUR", 164, 138 } }, "ffbdc0c2" },
+        { 2, { { 6, "RATIO", 87, 74 }, { 7, "WIDTH", 164, 74 }, { 8, "SPEED", 87, 138 }, { 9, "INTENSITY", 164, 138 } }, "" },
+        { 3, { { 10, "COMP", 103, 70 }, { 11, "GAIN", 160, 111 }, { 12, "BLEND", 103, 147 } }, "ff000000" },
+        { 4, { { 13, "BLEND", 91, 75 }, { 14, "THRESHOLD", 162, 75 }, { 15, "VELOCITY", 91, 143 }, { 16, "VELOCITY", 162, 143 } }, "ffaadcd0" },
+        { 5, { { 18, "BLEND", 93, 70 }, { 19, "LEVEL", 161, 70 }, { 20, "TONE", 93, 134 }, { 21, "FUZZ", 161, 134 } }, "ffd58166" },
+        { 6, { { 22, "RATE", 88, 119 }, { 23, "COLOR", 163, 119 } }, "ffad6a92" },
+        { 7, { { 24, "LEVEL", 92, 71, K::pedalBlackGlow }, { 26, "FILTER", 92, 135 }, { 25, "LEVEL", 161, 71, K::pedalBlackGlow }, { 27, "TONE", 161, 135 } }, "ff373737" },
+        { 8, { { 28, "GAIN", 100, 65 }, { 31, "MASTER", 157, 116 }, { 30, "SHAPE", 100, 162 } }, "" },
+        { 9, { { 32, "LEVEL", 82, 72 }, { 33, "THRESHOLD", 170, 72 }, { 34, "ATTACK", 82, 136 }, { 35, "SLOPE", 170, 136 }, { 36, "BLEND", 134, 114, K::pedalSmall } }, "ff9cbbf2" },
         { 10, { { 41, "FILTER", 104, 216, K::pedalGrey }, { 40, "LEVEL", 175, 216, K::pedalGrey }, { 38, "FILTER", 175, 145, K::pedalGrey },
-                { 37, "LEVEL", 246, 145, K::pedalGrey }, { 45, "FILTER", 246, 216, K::pedalGrey }, { 44, "LEVEL", 317, 216, K::pedalGrey } } },
+                { 37, "LEVEL", 246, 145, K::pedalGrey }, { 45, "FILTER", 246, 216, K::pedalGrey }, { 44, "LEVEL", 317, 216, K::pedalGrey } }, "ffffffff" },
         { 11, { { 46, "THRESHOLD", 108, 147, K::pedalGrey }, { 47, "ATTACK", 108, 220, K::pedalGrey }, { 48, "RATIO", 179, 147, K::pedalGrey },
                 { 49, "RELEASE", 250, 147, K::pedalGrey }, { 50, "BLEND", 321, 147, K::pedalGrey }, { 51, "BASS", 179, 220, K::pedalGrey },
-                { 52, "TREBLE", 250, 220, K::pedalGrey }, { 53, "OUTPUT", 321, 220, K::pedalGrey } } },
+                { 52, "TREBLE", 250, 220, K::pedalGrey }, { 53, "OUTPUT", 321, 220, K::pedalGrey } }, "ffffffff" },
     };
     return table;
 }
@@ -231,6 +232,8 @@ TEST(PedalPanels, EveryKnobEditsAndLearnsItsOwnParameter)
             ASSERT_NE(knob, nullptr);
             EXPECT_EQ(knob->getLabel(), row.label);
             EXPECT_EQ(knob->getSizeMode(), row.mode);
+            EXPECT_EQ(knob->getProperties()[plumo::quillon_plugin::ui::Knobs::kIdentifierPedalModeLabelColour].toString(),
+                      model.labelColour);
 
             std::vector<float> before;
             for (int p = 0; p < 54; ++p)
@@ -402,6 +405,12 @@ TEST(PedalPanels, CompressorMetersPollOnlyWhileOnAndClearOnSwitchOff)
         pump(100);
         EXPECT_FALSE(meter->isTimerRunning());
         EXPECT_LE(meter->getLevel(), 0.0f);
+        // The meter takes no clicks: they go to the panel (or the footswitch above it).
+        const juce::Point<int> onMeter = type == 3 ? juce::Point<int>(164, 100)
+                                                   : type == 9 ? juce::Point<int>(227, 100) : juce::Point<int>(300, 385);
+        EXPECT_EQ(board.stage.getComponentAt(onMeter), &panel);
+        if (type == 11)
+            EXPECT_EQ(board.stage.getComponentAt(140 + 3, 370 + 10), &panel.getBypassButton());
 
         Mouse mouse(board.stage);
         const auto footswitch = panel.getBypassButton().getBounds().getTopLeft() + juce::Point<int>(24, 12);
