@@ -566,8 +566,8 @@ void drawPedal(Canvas& c, const PedalSpec& pedal, Rectangle<float> target, bool 
             printWithDepth(motif, stroke(w), pedal.print.withAlpha(0.55f));
             // The three sections, framed.
             g.setColour(pedal.print.withAlpha(0.22f));
-            for (auto r : { Rectangle<float>(174, 143, 142, 78), Rectangle<float>(103, 214, 142, 102),
-                            Rectangle<float>(245, 214, 142, 102) })
+            for (auto r : { Rectangle<float>(174, 139, 142, 74), Rectangle<float>(103, 216, 141, 100),
+                            Rectangle<float>(247, 216, 141, 100) })
                 g.drawRoundedRectangle(Rectangle<float>(map(r.getTopLeft()), map(r.getBottomRight())), 6 * s, 0.8f * s);
         }
         else
