@@ -102,6 +102,8 @@ void StompPanel::finishConstruction()
     temporaryState.addListener(this);
     fadeAnimationDurationMsec.referTo(temporaryState, ids::PedalPage_Stomp_FadeAnimationDurationMsec, nullptr, 0);
     powerLed->fadeDurationMsec = fadeAnimationDurationMsec.get();
+    // The size of the panel's class; the board places it at that size.
+    setSize(look.deluxe ? kDeluxeWidth : kStandardWidth, kHeight);
 }
 
 void StompPanel::resized()

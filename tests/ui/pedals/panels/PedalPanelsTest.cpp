@@ -179,6 +179,7 @@ TEST(PedalPanels, EveryModelStandsInItsClassAreaWithLampAndFootswitch)
         ASSERT_NE(board.panel, nullptr);
         auto& panel = board.stomp();
         const bool deluxe = row.type >= 10;
+        EXPECT_EQ(createPedalPanel(row.type, board.p, 0)->getBounds(), juce::Rectangle<int>(deluxe ? 498 : 323, 498));
         EXPECT_EQ(panel.clickableArea(),
                   deluxe ? juce::Rectangle<int>(91, 119, 316, 379) : juce::Rectangle<int>(77, 49, 165, 374));
         EXPECT_EQ(panel.getPowerLed().getBounds(), juce::Rectangle<int>(row.led.x, row.led.y, 43, 43));
