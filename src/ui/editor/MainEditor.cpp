@@ -89,8 +89,11 @@ void MainEditor::setupView_()
         addAndMakeVisible(*layer);
     }
 
-    ampPage = std::make_unique<PageStandIn>("AmpPage", juce::Colour(0xff2a2f36));
+    ampPage = std::make_unique<AmpPageView>(processor);
     contentLayer.addChildComponent(*ampPage);
+    // The page's fades change what the glass shows behind the dialogs.
+    ampPageAnimationObserver = std::make_unique<ComponentAnimationObserver>(&ampPage->getAnimator());
+    ampPageAnimationObserver->callback = [this] { triggerRefreshGlassyImage(); };
     pedalPage = std::make_unique<PageStandIn>("PedalPage", juce::Colour(0xff30343a));
     contentLayer.addChildComponent(*pedalPage);
 
@@ -196,6 +199,7 @@ void MainEditor::setupView_()
 
 MainEditor::~MainEditor()
 {
+    ampPageAnimationObserver = nullptr;
     ampPage->unregisterInternalDialogClient(this);
     pedalPage->unregisterInternalDialogClient(this);
     temporaryTree.removeListener(this);

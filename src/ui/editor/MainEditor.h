@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/editor/InternalDialogComponentHost.h"
+#include "ui/amp/AmpPageView.h"
 #include "ui/editor/StandIns.h"
+#include "ui/foundation/ComponentAnimator.h"
 #include "ui/header/HeaderView.h"
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/InternalDialog.h"
@@ -81,7 +83,7 @@ public:
 
     // Parts the tests look at.
     HeaderView* getHeader() const noexcept { return header.get(); }
-    PageStandIn* getAmpPage() const noexcept { return ampPage.get(); }
+    AmpPageView* getAmpPage() const noexcept { return ampPage.get(); }
     PageStandIn* getPedalPage() const noexcept { return pedalPage.get(); }
     TunerComponent* getTuner() const noexcept { return tuner.get(); }
     juce::Component* getMouseWall() const noexcept { return mouseWall.get(); }
@@ -121,7 +123,8 @@ private:
     std::unique_ptr<TunerComponent> tuner;
     std::unique_ptr<juce::TextButton> mouseWall;
     std::unique_ptr<juce::Component> browser;
-    std::unique_ptr<PageStandIn> ampPage;
+    std::unique_ptr<AmpPageView> ampPage;
+    std::unique_ptr<ComponentAnimationObserver> ampPageAnimationObserver;
     std::unique_ptr<PageStandIn> pedalPage;
     std::unique_ptr<BlurEffectImageView> blurView;
     std::unique_ptr<juce_plugin_template::InternalDialogComponentHost> dialogHost;

@@ -506,15 +506,18 @@ TEST(MainEditor, PagesLiftTheirDialogsIntoTheHostOverTheBlurOnlyForTheAmplifierP
     auto& host = main.getDialogHost();
     EXPECT_FALSE(host.isVisible());
 
-    juce::Component ampDialog, pedalDialog;
-    main.getAmpPage()->setDialogComponent(&ampDialog);
-    main.getAmpPage()->enterDialogState();
+    // The amplifier page presents its browser while the temporary tree asks for it.
+    juce::Component pedalDialog;
+    auto& ampDialog = main.getAmpPage()->getAmpBrowser();
+    f.processor->temporaryState.setProperty("AmpPage::PresentAmpBrowser", true, nullptr);
+    uitest::pump(50);
     EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(ampDialog.getParentComponent(), &host);
     EXPECT_EQ(ampDialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 578));
     EXPECT_TRUE(main.getBlurView()->isVisible());
     EXPECT_TRUE(main.getBlurView()->getEffectedImage().isValid());
-    main.getAmpPage()->exitDialogState();
+    f.processor->temporaryState.setProperty("AmpPage::PresentAmpBrowser", false, nullptr);
+    uitest::pump(50);
     EXPECT_EQ(host.getNumChildComponents(), 0);
     EXPECT_FALSE(host.isVisible());
     EXPECT_FALSE(main.getBlurView()->isVisible());
