@@ -91,7 +91,7 @@ void MainEditor::setupView_()
 
     ampPage = std::make_unique<PageStandIn>("AmpPage", juce::Colour(0xff2a2f36));
     contentLayer.addChildComponent(*ampPage);
-    pedalPage = std::make_unique<PageStandIn>("PedalPage", juce::Colour(0xff30343a));
+    pedalPage = std::make_unique<PedalPageView>(processor, midiCCClient);
     contentLayer.addChildComponent(*pedalPage);
 
     header = std::make_unique<HeaderView>(processor, viewScaling);

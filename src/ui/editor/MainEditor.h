@@ -6,6 +6,7 @@
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/InternalDialog.h"
 #include "ui/foundation/PluginMainComponent.h"
+#include "ui/pedals/PedalPageView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,7 +83,7 @@ public:
     // Parts the tests look at.
     HeaderView* getHeader() const noexcept { return header.get(); }
     PageStandIn* getAmpPage() const noexcept { return ampPage.get(); }
-    PageStandIn* getPedalPage() const noexcept { return pedalPage.get(); }
+    PedalPageView* getPedalPage() const noexcept { return pedalPage.get(); }
     TunerComponent* getTuner() const noexcept { return tuner.get(); }
     juce::Component* getMouseWall() const noexcept { return mouseWall.get(); }
     juce::Component* getBrowser() const noexcept { return browser.get(); }
@@ -122,7 +123,7 @@ private:
     std::unique_ptr<juce::TextButton> mouseWall;
     std::unique_ptr<juce::Component> browser;
     std::unique_ptr<PageStandIn> ampPage;
-    std::unique_ptr<PageStandIn> pedalPage;
+    std::unique_ptr<PedalPageView> pedalPage;
     std::unique_ptr<BlurEffectImageView> blurView;
     std::unique_ptr<juce_plugin_template::InternalDialogComponentHost> dialogHost;
     std::shared_ptr<plumo::ui::CachedBlur> glassyBlur;
