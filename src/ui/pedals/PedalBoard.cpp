@@ -408,7 +408,12 @@ void PedalBoard::layout_()
     const double total = slotRects.empty() ? 0.0 : slotRects.back().scrollEnd;
     if (w > 0 && total > w)
     {
-        const double x = juce::jlimit(0.0, total - w, pixelsForSlots(scrollBar.getCurrentRangeStart()));
+        // Shares differ in width, so a range kept at the end in slots may
+        // fall short of the end in pixels: pinned to the end, it shows the end.
+        const bool atEnd = scrollBar.getCurrentRange().getEnd() >= scrollBar.getRangeLimit().getEnd() - 1e-9
+                           && scrollBar.getCurrentRangeStart() > 0.0;
+        const double x = atEnd ? total - w
+                               : juce::jlimit(0.0, total - w, pixelsForSlots(scrollBar.getCurrentRangeStart()));
         const double o = slotsForPixels(x);
         const double h = slotsForPixels(x + w);
         scrollBar.setCurrentRange(o, h - o, juce::dontSendNotification);
@@ -489,15 +494,29 @@ void PedalBoard::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWhee
     overviewStrip->repaint();
 }
 
-void PedalBoard::updateHoverFrames_()
+void PedalBoard::updateHoverFrames_(juce::Point<int> mouse)
 {
+    // Over a panel or its frame where they take the mouse, children included
+    // (the frame itself lets the mouse through to the panel).
     for (auto& frame : editFrames)
-        frame->setVisible(frame->getPedal().isMouseOver(true) || frame->isMouseOver(true));
+    {
+        auto& pedal = frame->getPedal();
+        const auto inFrame = mouse - frame->getPosition();
+        const bool show = pedal.reallyContains(pedal.getLocalPoint(this, mouse), false)
+                          || frame->getRemoveButton().getBounds().contains(inFrame)
+                          || frame->getSwapButton().getBounds().contains(inFrame);
+        const bool wasShown = frame->isVisible();
+        if (show != wasShown)
+            frame->setVisible(show);
+        if (!show && wasShown)
+            for (auto* b : { &frame->getRemoveButton(), &frame->getSwapButton() })
+                b->setState(juce::Button::buttonNormal);
+    }
 }
 
-void PedalBoard::mouseMove(const juce::MouseEvent&) { updateHoverFrames_(); }
-void PedalBoard::mouseEnter(const juce::MouseEvent&) { updateHoverFrames_(); }
-void PedalBoard::mouseExit(const juce::MouseEvent&) { updateHoverFrames_(); }
+void PedalBoard::mouseMove(const juce::MouseEvent& e) { updateHoverFrames_(e.getEventRelativeTo(this).getPosition()); }
+void PedalBoard::mouseEnter(const juce::MouseEvent& e) { updateHoverFrames_(e.getEventRelativeTo(this).getPosition()); }
+void PedalBoard::mouseExit(const juce::MouseEvent& e) { updateHoverFrames_(e.getEventRelativeTo(this).getPosition()); }
 
 void PedalBoard::mouseDown(const juce::MouseEvent& e)
 {
@@ -515,7 +534,7 @@ void PedalBoard::mouseDrag(const juce::MouseEvent& e)
 
 void PedalBoard::mouseUp(const juce::MouseEvent& e)
 {
-    updateHoverFrames_();
+    updateHoverFrames_(e.getEventRelativeTo(this).getPosition());
     const int position = positionOfPanel(e.eventComponent);
     if (position >= 0 && dragHandler != nullptr)
         dragHandler->panelMouseUp(e, position);

@@ -160,7 +160,7 @@ public:
 
 private:
     class CompletionTimer;
-    void updateHoverFrames_();
+    void updateHoverFrames_(juce::Point<int> mouse);
     void commitRemoval_(int position, const PedalBoardIdentity& startedOn);
     void layout_();
 

@@ -28,7 +28,12 @@ public:
         offIcon = icon(false);
     }
 
-    bool hitTest(int x, int y) override { return plate.contains(x, y); }
+    // The area the panels take the mouse in: the body and the frame's buttons below it.
+    bool hitTest(int x, int y) override
+    {
+        return getWidth() > 400 ? juce::Rectangle<int>(91, 119, 315, 378).contains(x, y)
+                                : juce::Rectangle<int>(77, 49, 164, 373).contains(x, y);
+    }
 
     void paint(juce::Graphics& g) override
     {
