@@ -1,5 +1,6 @@
 #include "ui/pedals/PedalPanelFactory.h"
 
+#include "ui/foundation/controls/Buttons.h"
 #include "ui/pedals/PedalBoardParts.h"
 
 namespace plumo::quillon_plugin::ui {
@@ -24,8 +25,15 @@ public:
                        : (narrow ? juce::Rectangle<int>(104, 57, 118, 294) : juce::Rectangle<int>(83, 56, 154, 297));
         setName(juce::String(kModelNames[type - 1]) + " " + juce::String(position));
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-        onIcon = icon(true);
-        offIcon = icon(false);
+        // The model's strip badges where the program has them.
+        const auto badge = juce::String("strip_") + juce::String(kModelNames[type - 1]).toLowerCase().removeCharacters(" ");
+        onIcon = embeddedImage(badge + "_on_png");
+        offIcon = embeddedImage(badge + "_off_png");
+        if (!onIcon.isValid() || !offIcon.isValid())
+        {
+            onIcon = icon(true);
+            offIcon = icon(false);
+        }
     }
 
     // The area the panels take the mouse in: the body and the frame's buttons below it.
@@ -35,12 +43,14 @@ public:
                                 : juce::Rectangle<int>(77, 49, 164, 373).contains(x, y);
     }
 
+    void enablementChanged() override { repaint(); }
+
     void paint(juce::Graphics& g) override
     {
         const auto body = plate.toFloat();
         g.setColour(juce::Colours::black.withAlpha(0.35f));
         g.fillRoundedRectangle(body.translated(0.0f, 6.0f), 10.0f);
-        g.setColour(colourOf(type));
+        g.setColour(colourOf(type).withMultipliedAlpha(isEnabled() ? 1.0f : 0.45f));
         g.fillRoundedRectangle(body, 10.0f);
         g.setColour(juce::Colours::white.withAlpha(0.8f));
         g.setFont(15.0f);
