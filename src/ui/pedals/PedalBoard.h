@@ -44,7 +44,8 @@ struct PedalBoardIdentity
 
 // Reading and writing the chain through the processor's parameters. Writes
 // notify the host at once, without a gesture, and are recorded into the open
-// undo transaction.
+// undo transaction: an action that is to be an undo step of its own begins a
+// new transaction first.
 namespace pedalchain {
 PedalBoardIdentity identityOf(juce_plugin_template::PluginProcessor& processor);
 int count(juce_plugin_template::PluginProcessor& processor);

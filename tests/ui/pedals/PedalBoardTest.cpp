@@ -516,3 +516,35 @@ TEST(PedalEmptySlot, OnlyTheMiddleOfTheSlotOpensTheBrowser)
     EXPECT_TRUE(static_cast<bool>(p.processor.temporaryState[Ids::PedalPage_PresentPedalBrowser]));
     EXPECT_TRUE(p.page->isInDialogState());
 }
+
+TEST(PedalPage, OffersTheBrowserToItsClientsWhileTheTreeAsksForIt)
+{
+    struct Recorder : juce_plugin_template::InternalDialogClient
+    {
+        std::vector<char> calls;
+        void onEnterDialogState(const juce_plugin_template::InternalDialogServer&) override { calls.push_back('+'); }
+        void onExitDialogState(const juce_plugin_template::InternalDialogServer&) override { calls.push_back('-'); }
+    } client, late;
+    Page p;
+    auto& tree = p.processor.temporaryState;
+    p.page->registerInternalDialogClient(&client);
+    p.page->unregisterInternalDialogClient(&client);
+    p.page->registerInternalDialogClient(&client);
+    EXPECT_TRUE(client.calls.empty()); // closed: adding and removing tell nobody
+
+    tree.setProperty(Ids::PedalPage_PresentPedalBrowser, true, nullptr);
+    uitest::pump(20);
+    tree.setProperty(Ids::PedalPage_UserSelectedStompModel, 7, nullptr); // any change while open: told again
+    uitest::pump(20);
+    p.page->registerInternalDialogClient(&late); // a late client learns the state at once
+    tree.setProperty(Ids::PedalPage_PresentPedalBrowser, false, nullptr);
+    uitest::pump(20);
+    tree.setProperty(Ids::PedalPage_UserSelectedStompModel, 3, nullptr);
+    uitest::pump(20);
+    EXPECT_EQ(std::string(client.calls.begin(), client.calls.end()), "+++-"); // the late one's arrival tells all
+    EXPECT_EQ(std::string(late.calls.begin(), late.calls.end()), "+-");
+    EXPECT_EQ(p.page->getDialogComponent(), &p.page->getBrowser());
+    EXPECT_EQ(p.page->getBrowser().getParentComponent(), nullptr);
+    p.page->unregisterInternalDialogClient(&late);
+    p.page->unregisterInternalDialogClient(&client);
+}
