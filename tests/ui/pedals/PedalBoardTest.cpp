@@ -218,6 +218,20 @@ TEST(PedalBoard, ARemovalOrSwapStartedBeforeAProgramChangedTheBoardChangesNothin
 
     board.applySwap(2, 1, loadedOn);
     EXPECT_EQ(p.typeAt(2), 6);
+
+    // The same with a real program load during the slide.
+    if (auto* op = p.processor.getProgramOperator())
+    {
+        p.setChain({ 1, 2, 3 });
+        board.removePedal(0);
+        op->loadToCurrentProgram(op->getInitProgram());
+        uitest::pump(20);
+        const auto loaded = pedalchain::identityOf(p.processor);
+        uitest::pump(300);
+        EXPECT_TRUE(pedalchain::identityOf(p.processor) == loaded);
+        EXPECT_EQ(board.getNumPanels(), loaded.count);
+    }
+    p.setChain({ 4, 5, 6, 7 });
     // A stale position of a remove request does nothing either.
     board.removePedal(7);
     uitest::pump(100);
