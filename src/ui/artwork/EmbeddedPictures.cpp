@@ -634,15 +634,24 @@ std::vector<Picture> embeddedPictures()
 
     // Pedal overview strip.
     add(pic("strip_empty_slot.png", 144, 156, [](Canvas& c) {
-        const auto r = Rectangle<float>(30, 30).withCentre({ c.w * 0.5f, c.h * 0.46f });
-        c.g.setColour(Colours::white.withAlpha(0.35f));
-        c.g.drawEllipse(r, 1.0f);
+        // A free place in the row of badges: a dashed ring of a badge's size
+        // around a plus.
+        const auto r = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f }).reduced(1.0f);
+        Path ring;
+        ring.addEllipse(r);
+        Path dashed;
+        const float dashes[] = { 3.5f, 3.0f };
+        PathStrokeType(1.0f).createDashedStroke(dashed, ring, dashes, 2);
+        c.g.setColour(Colours::white.withAlpha(0.05f));
+        c.g.fillEllipse(r);
+        c.g.setColour(Colours::white.withAlpha(0.4f));
+        c.g.fillPath(dashed);
         Path plus;
-        plus.startNewSubPath(r.getCentreX() - 5, r.getCentreY());
-        plus.lineTo(r.getCentreX() + 5, r.getCentreY());
-        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 5);
-        plus.lineTo(r.getCentreX(), r.getCentreY() + 5);
-        strokeWhite(c, plus, 1.0f, 0.5f);
+        plus.startNewSubPath(r.getCentreX() - 8, r.getCentreY());
+        plus.lineTo(r.getCentreX() + 8, r.getCentreY());
+        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 8);
+        plus.lineTo(r.getCentreX(), r.getCentreY() + 8);
+        strokeWhite(c, plus, 1.2f, 0.55f);
     }));
     for (auto& pedal : pedals())
         for (int on = 1; on >= 0; --on)
