@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pedals/PedalBoardParts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,8 +11,8 @@ namespace plumo::quillon_plugin::ui {
 // Everything that stands on the pedal board: the pedal panels and the empty
 // slot. Takes clicks only inside a rectangle given as fractions of its size,
 // shows the dragging hand, and carries the two pictures the overview strip
-// shows for it.
-class PedalComponentBase : public juce::Component
+// shows for it (onIcon, offIcon).
+class PedalComponentBase : public juce::Component, public PedalStripIcons
 {
 public:
     PedalComponentBase();
@@ -30,7 +32,6 @@ public:
     {
         float x1 = 0.0f, y1 = 0.0f, x2 = 1.0f, y2 = 1.0f;
     } hitRectangle;
-    juce::Image onIcon, offIcon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PedalComponentBase)
 };
