@@ -349,7 +349,7 @@ void pedalKnob(Canvas& c, Point<float> centre, float radius, Colour body, bool l
     if (!glowColour.isTransparent())
     {
         Path glowPath;
-        glowPath.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.9f), d * 0.5f);
+        glowPath.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.25f), d * 0.5f);
         glow(c, glowPath, glowColour, d * 0.22f);
     }
     if (longShadow)
