@@ -193,7 +193,7 @@ void stompBox(Canvas& c, const PedalSpec& p)
 
 void stompShadow(Canvas& c, const PedalSpec& p)
 {
-    softShadow(c, pedalOutline(p.plate.translated(4, 10)), Colours::black.withAlpha(0.75f), 10.0f);
+    pedalShadow(c, p.plate);
 }
 
 // Pedal browser button boxes (relative to the panel at (103, 293)).

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/controls/Buttons.h"
 #include "ui/pedals/PedalBoardParts.h"
+#include "ui/pedals/panels/PedalPanels.h"
 
 namespace plumo::quillon_plugin::ui {
 
@@ -81,8 +82,11 @@ std::unique_ptr<juce::Component> makePlainPedalBox(int modelType, int position)
     return std::make_unique<PlainPedalBox>(modelType, position);
 }
 
-std::unique_ptr<juce::Component> makePedalPanel(juce_plugin_template::PluginProcessor&, int modelType, int position)
+std::unique_ptr<juce::Component> makePedalPanel(juce_plugin_template::PluginProcessor& processor, int modelType,
+                                                int position)
 {
+    if (auto panel = createPedalPanel(modelType, processor, position))
+        return panel;
     return makePlainPedalBox(modelType, position);
 }
 
