@@ -381,7 +381,8 @@ std::vector<SkinElementArt> defaultSkin()
         for (auto& slot : slots)
         {
             const auto& p = pedals()[(size_t) slot.model];
-            const auto box = slot.box.translated(-103, -293);
+            // Inside the button's selection frame, which is drawn 1.5 px in from the box.
+            const auto box = slot.box.translated(-103, -293).reduced(3.5f);
             const float s = jmin(box.getWidth() / p.plate.getWidth(), box.getHeight() / p.plate.getHeight());
             const auto plate = Rectangle<float>(p.plate.getWidth() * s, p.plate.getHeight() * s).withCentre(box.getCentre());
             softShadow(c, pedalOutline(plate.translated(1, 3)), Colours::black.withAlpha(0.6f), 3.0f);
