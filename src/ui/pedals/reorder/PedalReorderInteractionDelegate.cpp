@@ -23,7 +23,6 @@ PedalReorderInteractionDelegate::~PedalReorderInteractionDelegate()
 {
     stopTimer();
     pendingCompletion = nullptr;
-    animator->cancelAllAnimations(true);
 }
 
 void PedalReorderInteractionDelegate::mouseDown(const juce::MouseEvent& e)
