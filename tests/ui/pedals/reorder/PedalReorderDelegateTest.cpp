@@ -131,6 +131,15 @@ struct PanelRow : juce::Component
     std::vector<std::pair<int, int>> commits;
 };
 
+// The test's events come through the window peer; the real pointer is moved
+// away, so that the display sends no event of its own (a motion without the
+// button would end the drag) while the test waits for the slides.
+void parkPointer()
+{
+    juce::Desktop::setMousePosition({ 1270, 790 });
+    uitest::pump(30);
+}
+
 void waitUntilSettled(Delegate& d)
 {
     for (int i = 0; i < 100 && (d.getAnimator().isAnimating() || d.pendingCompletion); ++i)
@@ -145,6 +154,7 @@ TEST(PedalReorder, LiftSlideAndSettleBeforeTheCommit)
     PanelRow row;
     row.delegate.animationDuration = 120;
     uitest::OnDesktop shown(row, { 0, 0, 1000, 600 });
+    parkPointer();
     uitest::Mouse mouse(row);
     auto& preview = row.delegate.getPreview();
 
@@ -198,6 +208,7 @@ TEST(PedalReorder, DragsThatHitNothingKeepTheOrder)
         PanelRow row;
         row.delegate.animationDuration = 40;
         uitest::OnDesktop shown(row, { 0, 0, 1000, 600 });
+        parkPointer();
         uitest::Mouse mouse(row);
         mouse.press({ 146, 300 });
         for (int x : c.xs)
