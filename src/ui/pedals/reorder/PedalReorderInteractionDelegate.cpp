@@ -194,6 +194,15 @@ void PedalReorderInteractionDelegate::runWhenSettled(std::function<void()> compl
     startTimer(16);
 }
 
+void PedalReorderInteractionDelegate::cancelDrag()
+{
+    dragging = false;
+    animator->cancelAnimation(preview.get(), false);
+    preview->setVisible(false);
+    context.lastAnimatedOrder.clearQuick();
+    startTimer(16); // brings the blocker in step
+}
+
 void PedalReorderInteractionDelegate::settle_()
 {
     if (blocker != nullptr)

@@ -79,6 +79,8 @@ public:
     void drop(std::function<void()> completion);
     // Runs the completion once no animation is left (a removal).
     void runWhenSettled(std::function<void()> completion);
+    // Ends a drag whose panels are gone: the preview goes, nothing is committed.
+    void cancelDrag();
 
     // The drop position for a move of the preview's centre from previousX to
     // currentX: the slot whose capture zone (centre +- half width x ratio)
