@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the application, starts it under a virtual display and writes
 # screenshots of what it shows to build/screenshots/, with pictures of the
-# product window (view sizes, tuner, browser, about pane, alert) and sheets of the
+# product window (view sizes, tuner, browser, about pane, alert, audio/MIDI settings) and sheets of the
 # interface's pictures and look (menus, tooltips, faces) beside them.
 # Usage: scripts/screenshots.sh [build folder]
 set -euo pipefail
@@ -12,7 +12,7 @@ out="$build/screenshots"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target QuillonPluginSuite_Standalone quillon_ui_gallery quillon_editor_shots
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target QuillonPluginSuite_Standalone quillon_ui_gallery quillon_editor_shots quillon_amp_page_shots quillon_pedal_shots
 mkdir -p "$out"
 app="$(find "$build/src/QuillonPluginSuite_artefacts" -type f -name 'Quillon Plugin Suite' -perm -u+x | head -n 1)"
 work=$(mktemp -d)
@@ -73,6 +73,11 @@ PY
 skins="$(dirname "$app")/share/Quillon/Quillon Plugin Suite/Skins"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$skins"
 # The product window at 100, 60 and 160 %, with the tuner, the browser, the
-# about pane and the sample-rate alert.
+# about pane and the sample-rate alert; the audio/MIDI settings.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shots" "$out" "$skins"
+# The amplifier page: each amplifier on and off at 100 and 160 %.
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_amp_page_shots" "$out" "$skins"
+# The pedal page: empty, three pedals with a hover frame, a wide pedal first,
+# eight pedals scrolled to the end, all pedals off and the browser.
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_pedal_shots" "$out" "$skins"
 ls "$out"

@@ -1,6 +1,8 @@
 #include "app/StandaloneFilterApp.h"
 
+#include "app/VersionChecker.h"
 #include "io/SettingsFileCheck.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <atomic>
 #include <csignal>
@@ -68,6 +70,12 @@ void StandaloneFilterApp::initialise(const juce::String&)
         options.doNotSave = true;
         appProperties.setStorageParameters(options);
     }
+    // The editor asks the version feed once when it opens; a build without a
+    // feed makes no request.
+    plumo::juce_plugin_template::PluginEditor::setVersionCheckStarter(
+        [](plumo::juce_plugin_template::PluginEditor::VersionCheckResult done) -> std::unique_ptr<juce::Thread> {
+            return plumo::juce_plugin_template::makeVersionCheck(std::move(done));
+        });
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
     deviceWatchdog =
@@ -149,6 +157,7 @@ void StandaloneFilterApp::shutdown()
     autosave = nullptr;
     deviceWatchdog = nullptr;
     mainWindow = nullptr;
+    plumo::juce_plugin_template::PluginEditor::setVersionCheckStarter(nullptr);
     if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())
         if (auto* common = appProperties.getCommonSettings(false))
             common->saveIfNeeded();

@@ -256,4 +256,12 @@ void VersionChecker::run()
     });
 }
 
+std::unique_ptr<VersionChecker> makeVersionCheck(std::function<void(bool, const juce::String&)> done,
+                                                 FeedSettings settings, FeedFetcher fetcher)
+{
+    auto checker = std::make_unique<VersionChecker>(std::move(settings), std::move(fetcher), currentApplicationVersion());
+    checker->onCheckFinished = std::move(done);
+    return checker;
+}
+
 } // namespace plumo::juce_plugin_template

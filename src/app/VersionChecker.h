@@ -100,4 +100,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VersionChecker)
 };
 
+// The check the editor starts: a checker on the given feed whose answer goes
+// to `done`, not yet running.
+std::unique_ptr<VersionChecker> makeVersionCheck(std::function<void(bool updateAvailable, const juce::String& url)> done,
+                                                 FeedSettings settings = FeedSettings::fromBuild(),
+                                                 FeedFetcher fetcher = networkFeedFetcher());
+
 } // namespace plumo::juce_plugin_template

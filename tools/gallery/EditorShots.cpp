@@ -1,6 +1,7 @@
 // Pictures of the product window for review by eye: the window at its first
-// size and at the smallest and largest view sizes, the about pane and the
-// sample-rate alert. The processor works on a temporary folder, so nothing of
+// size and at the smallest and largest view sizes, the about pane, the
+// sample-rate alert and the audio/MIDI settings (on stand-in devices, with a
+// device list open). The processor works on a temporary folder, so nothing of
 // the user's is read or written.
 // Usage: quillon_editor_shots <out folder> <skins folder>
 #include "processor/PluginProcessor.h"
@@ -8,8 +9,13 @@
 #include "ui/editor/Dialogs.h"
 #include "ui/editor/MainEditor.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/settings/SettingsComponent.h"
+
+#include "../../tests/ui/settings/FakeAudioDevices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
 
 using namespace juce;
 
@@ -22,6 +28,10 @@ bool save(const Image& image, const File& file)
     return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
 }
 
+// Without a window manager a dialog's title-bar hints cause harmless X
+// errors, which end the process unless someone handles them.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 } // namespace
@@ -31,6 +41,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
+    XSetErrorHandler(ignoreXErrors);
     const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     out.createDirectory();
     TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
@@ -73,9 +84,55 @@ int main(int argc, char** argv)
             processor.editorState.setProperty(Ids::ViewScaling, scaling, nullptr);
             shot(scaling == 60 ? "editor-60.png" : "editor-160.png");
         }
+        {
+            // The settings as the standalone window opens them, on devices that
+            // need no hardware; then the output list open over it.
+            AudioDeviceManager devices;
+            plumo::fakeaudio::useFakeDevices(devices);
+            Value muteInput(true);
+            Component::SafePointer<DialogWindow> dialog(
+                plumo::juce_plugin_template::SettingsComponent::launchDialog({ devices, muteInput, true, false, 2, 2 }));
+            pump(100);
+            if (dialog != nullptr)
+            {
+                ok = save(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f),
+                          out.getChildFile("settings-dialog.png")) && ok;
+                ComboBox* output = nullptr;
+                std::function<void(Component&)> find = [&](Component& c) {
+                    if (auto* combo = dynamic_cast<ComboBox*>(&c); combo != nullptr && combo->getText().startsWith("USB"))
+                        output = combo;
+                    for (auto* child : c.getChildren())
+                        find(*child);
+                };
+                find(*dialog);
+                if (output != nullptr)
+                {
+                    output->showPopup();
+                    pump(200);
+                    auto& desktop = Desktop::getInstance();
+                    auto* menu = desktop.getComponent(desktop.getNumComponents() - 1);
+                    if (menu != nullptr && menu != dialog.getComponent())
+                    {
+                        // The list over the dialog, as the screen shows them.
+                        Image both(Image::RGB, dialog->getWidth(), dialog->getHeight() + 60, true);
+                        Graphics g(both);
+                        g.fillAll(Colours::black);
+                        g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), 0, 0);
+                        const auto at = menu->getScreenPosition() - dialog->getScreenPosition();
+                        g.drawImageAt(menu->createComponentSnapshot(menu->getLocalBounds(), true, 1.0f), at.x, at.y);
+                        ok = save(both, out.getChildFile("settings-device-list.png")) && ok;
+                    }
+                    PopupMenu::dismissAllActiveMenus();
+                    pump(50);
+                }
+                delete dialog.getComponent();
+            }
+            devices.closeAudioDevice();
+        }
     }
     for (auto* name : { "editor-window.png", "editor-tuner.png", "editor-browser.png", "editor-about.png",
-                        "editor-alert.png", "editor-60.png", "editor-160.png" })
+                        "editor-alert.png", "editor-60.png", "editor-160.png", "settings-dialog.png",
+                        "settings-device-list.png" })
         std::printf("wrote %s\n", out.getChildFile(name).getFullPathName().toRawUTF8());
     return ok ? 0 : 1;
 }

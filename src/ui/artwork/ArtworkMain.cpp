@@ -151,12 +151,27 @@ public:
 
     void add(const Picture& picture, const File& file)
     {
+        if (picture.prepare)
+        {
+            // Drawn on the pool with its encoding, once its text is drawn here.
+            picture.prepare();
+            file.getParentDirectory().createDirectory();
+            waitForRoom();
+            pool.addJob([picture, file] {
+                Canvas canvas(picture.width, picture.height, picture.designWidth, picture.designHeight);
+                picture.draw(canvas);
+                MemoryOutputStream out;
+                if (!encodePng(canvas.image, out))
+                    fail("cannot encode " + file.getFullPathName());
+                writeIfDifferent(file, out.getData(), out.getDataSize());
+            });
+            return;
+        }
         Canvas canvas(picture.width, picture.height, picture.designWidth, picture.designHeight);
         picture.draw(canvas);
         auto image = canvas.image;
         file.getParentDirectory().createDirectory(); // here, not on the encoding threads
-        while (pool.getNumJobs() > 2 * pool.getNumThreads())
-            Thread::sleep(2);
+        waitForRoom();
         pool.addJob([image, file] {
             MemoryOutputStream out;
             if (!encodePng(image, out))
@@ -172,6 +187,12 @@ public:
     }
 
 private:
+    void waitForRoom()
+    {
+        while (pool.getNumJobs() > 2 * pool.getNumThreads())
+            Thread::sleep(2);
+    }
+
     ThreadPool pool;
 };
 

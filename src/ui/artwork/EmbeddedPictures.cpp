@@ -173,43 +173,131 @@ void labelKey(Canvas& c, Rectangle<float> key, const String& label, bool on, boo
 }
 
 
-void ampSelect(Canvas& c, int state)
+// The look of a header line icon in its three states: idle, hovered and
+// active (the page shown); the active one is filled with the accent.
+struct IconState
 {
-    // An amplifier head on a cabinet, white line drawing; hover brighter,
-    // active filled.
-    const float alpha = state == 0 ? 0.6f : 1.0f;
-    auto& g = c.g;
-    const auto head = Rectangle<float>(3, 5, c.w - 6, 7);
-    const auto cab = Rectangle<float>(5, 13, c.w - 10, c.h - 17);
-    if (state == 2)
+    float lineAlpha;
+    float fillAlpha;
+};
+
+IconState iconState(int state)
+{
+    switch (state)
     {
-        g.setColour(Colours::white.withAlpha(0.25f));
-        g.fillRoundedRectangle(head, 1.5f);
-        g.fillRoundedRectangle(cab, 1.5f);
+    case 0: return { 0.55f, 0.0f };
+    case 1: return { 0.95f, 0.10f };
+    default: return { 1.0f, 0.75f };
     }
-    g.setColour(Colours::white.withAlpha(alpha));
-    g.drawRoundedRectangle(head, 1.5f, 1.0f);
-    g.drawRoundedRectangle(cab, 1.5f, 1.0f);
-    g.drawEllipse(Rectangle<float>(cab.getWidth() * 0.55f, cab.getWidth() * 0.55f).withCentre(cab.getCentre()), 1.0f);
 }
 
+// Outline of a part of a line icon: filled in the accent (lit from the upper
+// left) when active, then stroked in white.
+void iconPart(Canvas& c, const Path& shape, const IconState& s, float stroke = 1.0f)
+{
+    auto& g = c.g;
+    if (s.fillAlpha > 0.0f)
+    {
+        const auto b = shape.getBounds();
+        const auto fill = s.lineAlpha >= 1.0f ? palette::accent : Colours::white;
+        g.setGradientFill(ColourGradient(fill.brighter(0.35f).withAlpha(s.fillAlpha), b.getX(), b.getY(),
+                                         fill.withAlpha(s.fillAlpha), b.getRight(), b.getBottom(), false));
+        g.fillPath(shape);
+    }
+    strokeWhite(c, shape, stroke, s.lineAlpha);
+}
+
+void dot(Canvas& c, Point<float> centre, float radius, float alpha)
+{
+    c.g.setColour(Colours::white.withAlpha(alpha));
+    c.g.fillEllipse(Rectangle<float>(radius * 2, radius * 2).withCentre(centre));
+}
+
+// The amplifier-and-cabinet page: a head with its knob row on a cabinet with
+// one speaker.
+void ampSelect(Canvas& c, int state)
+{
+    const auto s = iconState(state);
+    Path head, cab, cone;
+    head.addRoundedRectangle(Rectangle<float>(2.5f, 4.0f, c.w - 5.0f, 8.0f), 1.6f);
+    cab.addRoundedRectangle(Rectangle<float>(3.5f, 13.5f, c.w - 7.0f, 13.0f), 1.6f);
+    iconPart(c, head, s);
+    iconPart(c, cab, s);
+    for (int i = 0; i < 4; ++i)
+        dot(c, { 7.0f + (float) i * 3.2f, 8.0f }, 0.85f, s.lineAlpha);
+    dot(c, { c.w - 6.0f, 8.0f }, 1.0f, state == 2 ? 1.0f : s.lineAlpha * 0.8f);
+    const Point<float> centre(c.w * 0.5f, 20.0f);
+    cone.addEllipse(Rectangle<float>(9.0f, 9.0f).withCentre(centre));
+    strokeWhite(c, cone, 1.0f, s.lineAlpha);
+    dot(c, centre, 1.3f, s.lineAlpha);
+    // Feet.
+    Path feet;
+    feet.startNewSubPath(6.5f, 27.5f);
+    feet.lineTo(8.0f, 27.5f);
+    feet.startNewSubPath(c.w - 8.0f, 27.5f);
+    feet.lineTo(c.w - 6.5f, 27.5f);
+    strokeWhite(c, feet, 1.0f, s.lineAlpha);
+}
+
+// The pedal-board page: a pedal with four knobs, its lamp and footswitch.
 void pedalSelect(Canvas& c, int state)
 {
-    const float alpha = state == 0 ? 0.6f : 1.0f;
-    auto& g = c.g;
-    const auto box = Rectangle<float>(2.5f, 3.5f, c.w - 5, c.h - 7);
-    if (state == 2)
-    {
-        g.setColour(Colours::white.withAlpha(0.25f));
-        g.fillRoundedRectangle(box, 2.0f);
-    }
-    g.setColour(Colours::white.withAlpha(alpha));
-    g.drawRoundedRectangle(box, 2.0f, 1.0f);
+    const auto s = iconState(state);
+    Path box;
+    box.addRoundedRectangle(Rectangle<float>(3.0f, 3.5f, c.w - 6.0f, 23.5f), 2.4f);
+    iconPart(c, box, s);
     for (int i = 0; i < 4; ++i)
-        g.drawEllipse(Rectangle<float>(4, 4).withCentre({ box.getX() + box.getWidth() * (i % 2 == 0 ? 0.3f : 0.7f),
-                                                          box.getY() + (i < 2 ? 6.0f : 12.0f) }),
-                      0.8f);
-    g.drawEllipse(Rectangle<float>(6, 6).withCentre({ box.getCentreX(), box.getBottom() - 5.0f }), 1.0f);
+    {
+        Path knob;
+        knob.addEllipse(Rectangle<float>(3.6f, 3.6f).withCentre({ i % 2 == 0 ? 7.3f : c.w - 7.3f, i < 2 ? 8.3f : 13.3f }));
+        strokeWhite(c, knob, 0.8f, s.lineAlpha);
+    }
+    dot(c, { c.w * 0.5f, 17.2f }, 0.9f, s.lineAlpha);
+    Path footswitch;
+    footswitch.addEllipse(Rectangle<float>(5.4f, 5.4f).withCentre({ c.w * 0.5f, 22.0f }));
+    strokeWhite(c, footswitch, 1.0f, s.lineAlpha);
+    // Jacks on both sides.
+    Path jacks;
+    jacks.startNewSubPath(1.2f, 9.0f);
+    jacks.lineTo(3.0f, 9.0f);
+    jacks.startNewSubPath(c.w - 3.0f, 9.0f);
+    jacks.lineTo(c.w - 1.2f, 9.0f);
+    strokeWhite(c, jacks, 1.0f, s.lineAlpha);
+}
+
+// The largest font of the face at most maxHeight high whose text fits width.
+Font fittedFont(Font font, const String& s, float width, float maxHeight)
+{
+    font.setHeight(maxHeight);
+    const float natural = font.getStringWidthFloat(s);
+    if (natural > width)
+        font.setHeight(maxHeight * width / natural);
+    return font;
+}
+
+// The product's mark: a quill crossing a string, in a ring.
+void productMark(Canvas& c, Point<float> centre, float radius)
+{
+    auto& g = c.g;
+    const auto ring = Rectangle<float>(radius * 2, radius * 2).withCentre(centre);
+    g.setGradientFill(ColourGradient(Colour(0xff8b78ff), ring.getX(), ring.getY(), palette::accent.darker(0.35f),
+                                     ring.getRight(), ring.getBottom(), false));
+    g.fillEllipse(ring);
+    g.setColour(Colours::white.withAlpha(0.85f));
+    g.drawEllipse(ring.reduced(0.5f), 1.0f);
+    // The string, then the quill over it.
+    const float r = radius;
+    g.setColour(Colours::white.withAlpha(0.45f));
+    g.drawLine(centre.x - r * 0.62f, centre.y + r * 0.18f, centre.x + r * 0.62f, centre.y + r * 0.18f, 0.6f);
+    Path quill;
+    quill.startNewSubPath(centre.x - r * 0.45f, centre.y + r * 0.6f);
+    quill.cubicTo(centre.x - r * 0.25f, centre.y + r * 0.05f, centre.x + r * 0.05f, centre.y - r * 0.35f,
+                  centre.x + r * 0.5f, centre.y - r * 0.62f);
+    quill.cubicTo(centre.x + r * 0.3f, centre.y - r * 0.1f, centre.x, centre.y + r * 0.25f, centre.x - r * 0.38f,
+                  centre.y + r * 0.64f);
+    quill.closeSubPath();
+    g.setColour(Colours::white);
+    g.fillPath(quill);
 }
 
 void stripBadge(Canvas& c, const PedalSpec& pedal, bool on)
@@ -389,16 +477,19 @@ std::vector<Picture> embeddedPictures()
 
     // Icons.
     add(pic("icon_fork.png", 32, 36, [](Canvas& c) {
-        // Two prongs joined in a U, on a short stem.
+        // Two long prongs joined in a U, a stem and the round foot that
+        // touches the instrument.
         Path p;
-        p.startNewSubPath(5.0f, 2.5f);
-        p.lineTo(5.0f, 8.5f);
-        p.quadraticTo(5.0f, 11.5f, 8.0f, 11.5f);
-        p.quadraticTo(11.0f, 11.5f, 11.0f, 8.5f);
-        p.lineTo(11.0f, 2.5f);
-        p.startNewSubPath(8.0f, 11.5f);
-        p.lineTo(8.0f, 16.0f);
-        strokeWhite(c, p, 1.3f);
+        p.startNewSubPath(5.2f, 1.8f);
+        p.lineTo(5.2f, 8.6f);
+        p.quadraticTo(5.2f, 11.6f, 8.0f, 11.6f);
+        p.quadraticTo(10.8f, 11.6f, 10.8f, 8.6f);
+        p.lineTo(10.8f, 1.8f);
+        p.startNewSubPath(8.0f, 11.6f);
+        p.lineTo(8.0f, 14.6f);
+        strokeWhite(c, p, 1.2f);
+        c.g.setColour(Colours::white);
+        c.g.fillEllipse(Rectangle<float>(2.6f, 2.6f).withCentre({ 8.0f, 15.6f }));
     }));
     for (auto [name, redo] : { std::pair<const char*, bool>{ "icon_undo.png", false }, { "icon_redo.png", true } })
         add(pic(name, 33, 37, [redo = redo](Canvas& c) {
@@ -467,18 +558,11 @@ std::vector<Picture> embeddedPictures()
 
     // Header.
     add(pic("headerlogo.png", 106, 73, [](Canvas& c) {
-        auto& g = c.g;
-        Path quill;
-        quill.startNewSubPath(6, 28);
-        quill.cubicTo(10, 20, 16, 12, 24, 6);
-        quill.cubicTo(21, 14, 17, 21, 8, 29);
-        quill.closeSubPath();
-        g.setColour(Colours::white);
-        g.fillPath(quill);
-        text(g, "QUILLON", { 24, 9, 29, 10 }, Faces::get().blackFont(8.5f).withExtraKerningFactor(0.06f), Colours::white,
-             Justification::centredLeft);
-        text(g, "BASS RIG", { 24, 19, 29, 8 }, Faces::get().mediumFont(6.0f).withExtraKerningFactor(0.2f),
-             Colours::white.withAlpha(0.6f), Justification::centredLeft);
+        // The mark above the name, centred; the box is too small for more.
+        productMark(c, { c.w * 0.5f, 10.5f }, 9.0f);
+        const String name("QUILLON");
+        const auto font = fittedFont(Faces::get().blackFont(10.0f).withExtraKerningFactor(0.14f), name, 50.0f, 10.0f);
+        text(c.g, name, { 0.0f, 22.0f, c.w, 11.0f }, font, Colours::white);
     }));
     for (int state = 0; state < 3; ++state)
     {
@@ -495,39 +579,79 @@ std::vector<Picture> embeddedPictures()
 
     // Program strip.
     add(pic("program_save.png", 23, 33, [](Canvas& c) {
-        Path disk;
-        disk.addRoundedRectangle(1.5f, 3.5f, 8.5f, 9.5f, 1.2f);
-        strokeWhite(c, disk, 0.9f);
-        c.g.setColour(Colours::white);
-        c.g.fillRect(3.5f, 3.5f, 4.5f, 2.5f);
-        c.g.drawRect(Rectangle<float>(3.2f, 8.5f, 5.1f, 4.5f), 0.8f);
+        // A disk with its shutter and label, one corner cut.
+        Path body;
+        const float x = 1.5f, y = 4.0f, w = 9.0f, h = 9.0f, cut = 2.0f;
+        body.startNewSubPath(x + 1.0f, y);
+        body.lineTo(x + w - cut, y);
+        body.lineTo(x + w, y + cut);
+        body.lineTo(x + w, y + h - 1.0f);
+        body.quadraticTo(x + w, y + h, x + w - 1.0f, y + h);
+        body.lineTo(x + 1.0f, y + h);
+        body.quadraticTo(x, y + h, x, y + h - 1.0f);
+        body.lineTo(x, y + 1.0f);
+        body.quadraticTo(x, y, x + 1.0f, y);
+        body.closeSubPath();
+        strokeWhite(c, body, 0.9f);
+        Path shutter, label;
+        shutter.addRectangle(x + 2.2f, y, 4.0f, 2.6f);
+        strokeWhite(c, shutter, 0.8f);
+        label.addRoundedRectangle(x + 1.9f, y + 5.0f, w - 3.8f, 4.0f, 0.5f);
+        strokeWhite(c, label, 0.8f);
     }));
-    add(pic("program_heart.png", 24, 33, [](Canvas& c) { strokeWhite(c, heart({ 1.5f, 4.5f, 9, 8 }), 0.9f); }));
+    add(pic("program_heart.png", 24, 33, [](Canvas& c) { strokeWhite(c, heart({ 1.4f, 4.4f, 9.2f, 8.2f }), 0.95f); }));
     add(pic("program_heart_filled.png", 25, 33, [](Canvas& c) {
-        c.g.setColour(Colour(0xffff5a6e));
-        c.g.fillPath(heart({ 1.5f, 4.5f, 9.5f, 8.5f }));
+        const auto shape = heart({ 1.4f, 4.4f, 9.7f, 8.7f });
+        c.g.setGradientFill(ColourGradient(Colour(0xffff8193), 2, 4.5f, Colour(0xffe8405a), 10, 13, false));
+        c.g.fillPath(shape);
+        c.g.setColour(Colours::white.withAlpha(0.35f));
+        c.g.strokePath(shape, PathStrokeType(0.4f));
     }));
     add(pic("program_previous.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4.5f, 3, 7.5f }, false), 0.9f); }));
     add(pic("program_next.png", 16, 33, [](Canvas& c) { strokeWhite(c, chevron({ 2.5f, 4.5f, 3, 7.5f }, true), 0.9f); }));
     add(pic("program_frame.png", 594, 65, [](Canvas& c) {
+        // A recessed pill: a faint fill, a shade along the inner top edge
+        // (the light comes from above) and a grey outline that catches a
+        // little light at the bottom.
+        auto& g = c.g;
         const auto r = c.bounds().reduced(0.5f);
-        c.g.setColour(Colours::white.withAlpha(0.04f));
-        c.g.fillRoundedRectangle(r, r.getHeight() * 0.5f);
-        c.g.setColour(Colour(0xff8a9099).withAlpha(0.6f));
-        c.g.drawRoundedRectangle(r, r.getHeight() * 0.5f, 0.8f);
+        const float radius = r.getHeight() * 0.5f;
+        Path pill;
+        pill.addRoundedRectangle(r, radius);
+        g.setGradientFill(ColourGradient(Colours::black.withAlpha(0.10f), 0, r.getY(), Colours::white.withAlpha(0.05f), 0,
+                                         r.getBottom(), false));
+        g.fillPath(pill);
+        {
+            Graphics::ScopedSaveState save(g);
+            g.reduceClipRegion(pill);
+            g.setColour(Colours::black.withAlpha(0.22f));
+            g.strokePath(pill, PathStrokeType(1.2f), AffineTransform::translation(0, 0.8f));
+        }
+        g.setGradientFill(ColourGradient(Colour(0xff8a9099).withAlpha(0.5f), 0, r.getY(), Colour(0xffa7aeb7).withAlpha(0.7f), 0,
+                                         r.getBottom(), false));
+        g.strokePath(pill, PathStrokeType(0.8f));
     }));
 
     // Pedal overview strip.
     add(pic("strip_empty_slot.png", 144, 156, [](Canvas& c) {
-        const auto r = Rectangle<float>(30, 30).withCentre({ c.w * 0.5f, c.h * 0.46f });
-        c.g.setColour(Colours::white.withAlpha(0.35f));
-        c.g.drawEllipse(r, 1.0f);
+        // A free place in the row of badges: a dashed ring of a badge's size
+        // around a plus.
+        const auto r = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f }).reduced(1.0f);
+        Path ring;
+        ring.addEllipse(r);
+        Path dashed;
+        const float dashes[] = { 3.5f, 3.0f };
+        PathStrokeType(1.0f).createDashedStroke(dashed, ring, dashes, 2);
+        c.g.setColour(Colours::white.withAlpha(0.05f));
+        c.g.fillEllipse(r);
+        c.g.setColour(Colours::white.withAlpha(0.4f));
+        c.g.fillPath(dashed);
         Path plus;
-        plus.startNewSubPath(r.getCentreX() - 5, r.getCentreY());
-        plus.lineTo(r.getCentreX() + 5, r.getCentreY());
-        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 5);
-        plus.lineTo(r.getCentreX(), r.getCentreY() + 5);
-        strokeWhite(c, plus, 1.0f, 0.5f);
+        plus.startNewSubPath(r.getCentreX() - 8, r.getCentreY());
+        plus.lineTo(r.getCentreX() + 8, r.getCentreY());
+        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 8);
+        plus.lineTo(r.getCentreX(), r.getCentreY() + 8);
+        strokeWhite(c, plus, 1.2f, 0.55f);
     }));
     for (auto& pedal : pedals())
         for (int on = 1; on >= 0; --on)

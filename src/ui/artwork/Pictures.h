@@ -15,6 +15,9 @@ struct Picture
     int width = 0, height = 0;
     float designWidth = 0, designHeight = 0;
     std::function<void(Canvas&)> draw;
+    // When set, draw uses no text and no unprepared cache, so it may run on
+    // any thread once prepare has run on the drawing thread.
+    std::function<void()> prepare;
 };
 
 // The pictures compiled into the program (file names give the resource names).

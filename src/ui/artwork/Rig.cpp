@@ -76,17 +76,20 @@ Colour ampPlateColour(Amp amp)
 {
     switch (amp)
     {
-        case Amp::QV: return Colour(0xffc9ced3);
-        case Amp::WN380: return Colour(0xff2a2e33);
-        case Amp::Ravelin: return Colour(0xff221e1e);
+        case Amp::QV: return Colour(0xff2b3541);
+        case Amp::WN380: return Colour(0xffc4c9cf);
+        case Amp::Ravelin: return Colour(0xffd9d3c5);
     }
     return Colours::grey;
 }
 
 Colour ampLabelColour(Amp amp)
 {
-    return amp == Amp::QV ? Colour(0xff2d3238) : Colour(0xffd6dde4);
+    return ampPlateIsLight(amp) ? Colour(0xff2d3238) : Colour(0xffd6e4ff);
 }
+
+bool ampPlateIsLight(Amp amp) { return amp != Amp::QV; }
+bool ampPlateIsBrushed(Amp amp) { return amp == Amp::WN380; }
 
 const char* ampName(Amp amp)
 {
@@ -116,9 +119,48 @@ Point<float> headSize() { return { 176.0f, 58.0f }; }
 void drawAmpLogo(Graphics& g, Rectangle<float> r, Amp amp, Colour colour)
 {
     auto& faces = Faces::get();
-    const auto font = amp == Amp::Ravelin ? faces.blackFont(r.getHeight() * 0.95f) : faces.boldFont(r.getHeight() * 0.95f);
-    text(g, ampName(amp), r, amp == Amp::QV ? font.withExtraKerningFactor(0.08f) : font, colour,
-         Justification::centredLeft);
+    const float h = r.getHeight();
+    switch (amp)
+    {
+        case Amp::QV:
+        {
+            // Two heavy letters with an accent rule under them.
+            const auto font = faces.blackFont(h * 0.92f).withExtraKerningFactor(0.04f);
+            text(g, "QV", r.withTrimmedBottom(h * 0.1f), font, colour, Justification::centredLeft);
+            const float w = jmin(r.getWidth(), font.getStringWidthFloat("QV"));
+            g.setColour(Colour(0xff3f8fe0));
+            g.fillRect(r.getX() + 1.0f, r.getBottom() - h * 0.1f, w * 0.55f, h * 0.07f);
+            break;
+        }
+        case Amp::WN380:
+        {
+            // "WN" in heavy capitals, the model number lighter beside it.
+            const auto heavy = faces.blackFont(h * 0.9f);
+            const auto light = faces.regularFont(h * 0.9f).withExtraKerningFactor(0.06f);
+            const float wn = heavy.getStringWidthFloat("WN");
+            text(g, "WN", r.withWidth(wn + 1.0f), heavy, colour, Justification::centredLeft);
+            g.setColour(colour.withAlpha(0.45f));
+            g.fillRect(r.getX() + wn + h * 0.22f, r.getY() + h * 0.18f, jmax(1.0f, h * 0.06f), h * 0.64f);
+            text(g, "380", r.withTrimmedLeft(wn + h * 0.45f), light, colour.withAlpha(0.85f), Justification::centredLeft);
+            break;
+        }
+        case Amp::Ravelin:
+        {
+            // Slanted heavy lettering with a red sweep beneath.
+            Graphics::ScopedSaveState save(g);
+            g.addTransform(AffineTransform::shear(-0.22f, 0.0f).translated(r.getBottom() * 0.22f, 0.0f));
+            const auto font = faces.blackFont(h * 0.9f).withExtraKerningFactor(0.02f);
+            text(g, "Ravelin", r.withTrimmedBottom(h * 0.08f), font, colour, Justification::centredLeft);
+            const float w = jmin(r.getWidth() - 4.0f, font.getStringWidthFloat("Ravelin"));
+            Path sweep;
+            const float y = r.getBottom() - h * 0.06f;
+            sweep.startNewSubPath(r.getX() + w * 0.1f, y);
+            sweep.quadraticTo(r.getX() + w * 0.6f, y - h * 0.12f, r.getX() + w + 2.0f, y - h * 0.02f);
+            g.setColour(Colour(0xffd2412f));
+            g.strokePath(sweep, PathStrokeType(jmax(1.0f, h * 0.07f), PathStrokeType::curved, PathStrokeType::rounded));
+            break;
+        }
+    }
 }
 
 void drawAmpHead(Canvas& c, Rectangle<float> r, Amp amp, bool lit)
@@ -148,7 +190,7 @@ void drawAmpHead(Canvas& c, Rectangle<float> r, Amp amp, bool lit)
     g.setGradientFill(ColourGradient(plateColour.brighter(0.15f), plate.getX(), plate.getY(), plateColour.darker(0.25f),
                                      plate.getX(), plate.getBottom(), false));
     g.fillRoundedRectangle(plate, 2 * u);
-    if (amp == Amp::QV)
+    if (ampPlateIsBrushed(amp))
         brushed(g, plate, 5, 0.10f);
     g.setColour(Colours::black.withAlpha(0.5f));
     g.drawRoundedRectangle(plate, 2 * u, 0.8f * u);
@@ -168,11 +210,11 @@ void drawAmpHead(Canvas& c, Rectangle<float> r, Amp amp, bool lit)
         const auto k = Rectangle<float>(9 * u, 9 * u).withCentre({ cx, plate.getCentreY() + 2 * u });
         g.setColour(Colours::black.withAlpha(0.5f));
         g.fillEllipse(k.translated(0.6f * u, 1.0f * u));
-        g.setGradientFill(ColourGradient(amp == Amp::QV ? Colour(0xff3a3d42) : Colour(0xffe5e7ea), k.getX(), k.getY(),
-                                         amp == Amp::QV ? Colour(0xff121315) : Colour(0xff7b8086), k.getRight(),
+        g.setGradientFill(ColourGradient(!ampPlateIsLight(amp) ? Colour(0xffc9d6e4) : Colour(0xff4a4d52), k.getX(), k.getY(),
+                                         !ampPlateIsLight(amp) ? Colour(0xff6d7a88) : Colour(0xff121315), k.getRight(),
                                          k.getBottom(), false));
         g.fillEllipse(k);
-        g.setColour(amp == Amp::QV ? Colours::white : Colours::black);
+        g.setColour(!ampPlateIsLight(amp) ? Colours::black : Colours::white);
         g.drawLine(k.getCentreX(), k.getCentreY(), k.getCentreX(), k.getY() + 1.2f * u, 0.8f * u);
     }
     pilotLamp(c, { plate.getRight() - 10 * u, plate.getCentreY() + 2 * u }, 2.6f * u,

@@ -64,7 +64,22 @@ void drawStage(Canvas& c, juce::Rectangle<float> r);
 // A whole rig standing on the stage floor at the given centre x and floor y.
 void drawRig(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab, float centreX, float floorY);
 
+// The page pictures: the stage, and the head on the cabinet seen from low at
+// the front right (the user's cabinet carries its name band where the page
+// prints the file name).
+void drawRigStage(Canvas& c);
+void drawRigScene(Canvas& c, Amp amp, bool lit, const CabinetSpec& cab);
+// Draws the pieces both use (faces with their lettering, the stage of a
+// picture size) ahead, on the thread that may draw text; afterwards both
+// functions draw on any thread.
+void prepareRigScene(Amp amp, bool lit, const CabinetSpec& cab, int pixelWidth, int pixelHeight, float designWidth,
+                     float designHeight);
+
 juce::Colour ampPlateColour(Amp amp);
+// The QV has a dark faceplate with light labels; the WN380 (brushed silver)
+// and the Ravelin (ivory) light ones with dark labels.
+bool ampPlateIsLight(Amp amp);
+bool ampPlateIsBrushed(Amp amp);
 juce::Colour ampLabelColour(Amp amp);
 const char* ampName(Amp amp);
 

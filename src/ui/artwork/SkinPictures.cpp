@@ -72,38 +72,61 @@ void powerButton(Canvas& c, bool on, bool hover, bool light)
 }
 
 // The faceplate of one amplifier as the control panel shows it (640 x 188):
-// header row with power, logo and browse buttons; knobs are widgets on top.
+// a plate within (10, 10, 606, 166), clear of the cabinet plate beside it and
+// of the page's bottom edge; a header band for power, logo, icons and
+// switches, and the knob field below (the widgets draw themselves on top).
 void ampPlate(Canvas& c, Amp amp)
 {
     auto& g = c.g;
-    const auto r = c.bounds().reduced(4.0f);
+    const auto r = Rectangle<float>(10.0f, 10.0f, 606.0f, 166.0f);
     Path shape;
-    shape.addRoundedRectangle(r, 8.0f);
-    softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
+    shape.addRoundedRectangle(r, 7.0f);
+    softShadow(c, shape, Colours::black.withAlpha(0.6f), 7.0f, { 0, 3 });
     const auto col = ampPlateColour(amp);
-    g.setGradientFill(ColourGradient(col.brighter(0.12f), r.getX(), r.getY(), col.darker(0.3f), r.getX(), r.getBottom(),
-                                     false));
+    const bool light = ampPlateIsLight(amp);
+    g.setGradientFill(ColourGradient(col.brighter(light ? 0.10f : 0.16f), r.getX(), r.getY(), col.darker(0.3f),
+                                     r.getX(), r.getBottom(), false));
     g.fillPath(shape);
-    if (amp == Amp::QV)
+    if (ampPlateIsBrushed(amp))
         brushed(g, r, 21, 0.10f);
     else
-        noise(c, r, 23 + (int) amp, 0.08f, &shape);
-    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.6f : 0.12f));
-    g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
-    // Header rule under the logo row and a recessed knob field.
-    const auto ink = ampLabelColour(amp);
-    g.setColour(ink.withAlpha(0.18f));
-    g.drawLine(16, 60, c.w - 16, 60, 0.8f);
-    const auto field = Rectangle<float>(16, 68, c.w - 32, 104);
-    g.setColour(Colours::black.withAlpha(amp == Amp::QV ? 0.06f : 0.18f));
-    g.fillRoundedRectangle(field, 6.0f);
+        noise(c, r, 23 + (int) amp, 0.07f, &shape);
+
+    // Header band.
+    const auto band = Rectangle<float>(r.getX(), r.getY(), r.getWidth(), 48.0f);
+    {
+        Graphics::ScopedSaveState save(g);
+        g.reduceClipRegion(shape);
+        g.setColour(light ? Colours::white.withAlpha(0.22f) : Colours::black.withAlpha(0.22f));
+        g.fillRect(band);
+        g.setColour(Colours::black.withAlpha(light ? 0.18f : 0.5f));
+        g.fillRect(band.getX(), band.getBottom(), band.getWidth(), 1.0f);
+        g.setColour(Colours::white.withAlpha(light ? 0.55f : 0.07f));
+        g.fillRect(band.getX(), band.getBottom() + 1.0f, band.getWidth(), 1.0f);
+    }
+    // Knob field: a shallow recess.
+    const auto field = Rectangle<float>(r.getX() + 10.0f, band.getBottom() + 10.0f, r.getWidth() - 20.0f,
+                                        r.getBottom() - band.getBottom() - 20.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
+    g.fillRoundedRectangle(field, 5.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
+    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
+    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
+    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
     if (amp == Amp::Ravelin)
     {
-        g.setColour(Colour(0xffa0392e));
-        g.fillRect(16.0f, 176.0f, c.w - 32, 2.0f);
+        g.setColour(Colour(0xffb3402f));
+        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
     }
-    for (auto p : { Point<float>(14, 14), Point<float>(c.w - 14, 14), Point<float>(14, c.h - 14), Point<float>(c.w - 14, c.h - 14) })
-        screw(g, p, 3.2f, 0.7f);
+    // Bevel and edge light from the upper left.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
+                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
+    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(r, 7.0f, 1.0f);
+    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
+                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
+        screw(g, p, 3.0f, 0.7f);
 }
 
 void cabinetPlate(Canvas& c, Amp amp)
@@ -219,7 +242,7 @@ std::vector<SkinElementArt> defaultSkin()
 
     auto ampElements = [&](Amp amp) {
         const String code = ampCode(amp);
-        const bool light = amp == Amp::QV;
+        const bool light = ampPlateIsLight(amp);
         const String prefix = "AmpPage_AmpModel_" + code + "_";
         auto toggle = [&](const String& id, const String& caption) {
             single(prefix + id, 64, 20, [amp, caption](Canvas& c) {
@@ -268,10 +291,14 @@ std::vector<SkinElementArt> defaultSkin()
     {
         auto& backgrounds = element("AmpPage_Background");
         auto add = [&](int index, Amp amp, bool lit, int cabType) {
-            backgrounds.push_back(art(indexed(index), 1024, 578, [amp, lit, cabType](Canvas& c) {
-                drawStage(c, c.bounds());
-                drawRig(c, amp, lit, cabinetOfType(cabType), 610.0f, 410.0f);
-            }));
+            auto picture = art(indexed(index), 1024, 578, [amp, lit, cabType](Canvas& c) {
+                drawRigStage(c);
+                drawRigScene(c, amp, lit, cabinetOfType(cabType));
+            });
+            picture.prepare = [amp, lit, cabType, w = picture.width, h = picture.height] {
+                prepareRigScene(amp, lit, cabinetOfType(cabType), w, h, 1024, 578);
+            };
+            backgrounds.push_back(std::move(picture));
         };
         int index = 0;
         for (int lit = 1; lit >= 0; --lit)

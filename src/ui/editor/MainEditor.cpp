@@ -89,12 +89,15 @@ void MainEditor::setupView_()
         addAndMakeVisible(*layer);
     }
 
-    ampPage = std::make_unique<PageStandIn>("AmpPage", juce::Colour(0xff2a2f36));
+    ampPage = std::make_unique<AmpPageView>(processor);
     contentLayer.addChildComponent(*ampPage);
-    pedalPage = std::make_unique<PageStandIn>("PedalPage", juce::Colour(0xff30343a));
+    // The page's fades change what the glass shows behind the dialogs.
+    ampPageAnimationObserver = std::make_unique<ComponentAnimationObserver>(&ampPage->getAnimator());
+    ampPageAnimationObserver->callback = [this] { triggerRefreshGlassyImage(); };
+    pedalPage = std::make_unique<PedalPageView>(processor, midiCCClient);
     contentLayer.addChildComponent(*pedalPage);
 
-    header = std::make_unique<HeaderStandIn>(viewScaling);
+    header = std::make_unique<HeaderView>(processor, viewScaling);
     juce::Component::SafePointer<MainEditor> safe(this);
     header->onAmpPageButtonClicked = [this] {
         setMode_(AmpPage);
@@ -123,11 +126,7 @@ void MainEditor::setupView_()
     header->onLatestVersionSelected = [this] {
         // The download page the feed names: only on the feed's own host.
         juce_plugin_template::openFeedUrl(updatePage.toString(true));
-        if (header->updateAvailable)
-        {
-            header->updateAvailable = false;
-            header->repaint();
-        }
+        header->setUpdateAvailable(false);
     };
     header->onInitializePresetSelected = [this] {
         if (auto* op = processor.getProgramOperator())
@@ -142,7 +141,6 @@ void MainEditor::setupView_()
             if (onAudioSettingsRequested)
                 onAudioSettingsRequested();
         };
-    header->onProgramNameClicked = [this] { browserShown = !browserShown.get(); };
     contentLayer.addAndMakeVisible(*header);
 
     mouseWall = std::make_unique<juce::TextButton>("Tuner Background Mouse Wall");
@@ -201,6 +199,7 @@ void MainEditor::setupView_()
 
 MainEditor::~MainEditor()
 {
+    ampPageAnimationObserver = nullptr;
     ampPage->unregisterInternalDialogClient(this);
     pedalPage->unregisterInternalDialogClient(this);
     temporaryTree.removeListener(this);
@@ -478,11 +477,8 @@ void MainEditor::dismissDialog()
 
 void MainEditor::setUpdateAvailable(bool available, const juce::String& url)
 {
-    if (header != nullptr && header->updateAvailable != available)
-    {
-        header->updateAvailable = available;
-        header->repaint();
-    }
+    if (header != nullptr)
+        header->setUpdateAvailable(available);
     updatePage = juce::URL(url);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/editor/InternalDialogComponentHost.h"
-#include "ui/editor/StandIns.h"
+#include "ui/amp/AmpPageView.h"
+#include "ui/foundation/ComponentAnimator.h"
+#include "ui/header/HeaderView.h"
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/InternalDialog.h"
 #include "ui/foundation/PluginMainComponent.h"
+#include "ui/pedals/PedalPageView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,9 +82,9 @@ public:
     static juce::String acknowledgementsPage();
 
     // Parts the tests look at.
-    HeaderStandIn* getHeader() const noexcept { return header.get(); }
-    PageStandIn* getAmpPage() const noexcept { return ampPage.get(); }
-    PageStandIn* getPedalPage() const noexcept { return pedalPage.get(); }
+    HeaderView* getHeader() const noexcept { return header.get(); }
+    AmpPageView* getAmpPage() const noexcept { return ampPage.get(); }
+    PedalPageView* getPedalPage() const noexcept { return pedalPage.get(); }
     TunerComponent* getTuner() const noexcept { return tuner.get(); }
     juce::Component* getMouseWall() const noexcept { return mouseWall.get(); }
     juce::Component* getBrowser() const noexcept { return browser.get(); }
@@ -114,14 +117,15 @@ private:
     juce::CachedValue<bool> browserShown;
     juce::CachedValue<bool> errorDialogRequested;
     juce::CachedValue<int> pageIndex;
-    std::unique_ptr<HeaderStandIn> header;
+    std::unique_ptr<HeaderView> header;
     std::unique_ptr<Dialogue> aboutDialog;
     std::unique_ptr<Dialogue> errorDialog;
     std::unique_ptr<TunerComponent> tuner;
     std::unique_ptr<juce::TextButton> mouseWall;
     std::unique_ptr<juce::Component> browser;
-    std::unique_ptr<PageStandIn> ampPage;
-    std::unique_ptr<PageStandIn> pedalPage;
+    std::unique_ptr<AmpPageView> ampPage;
+    std::unique_ptr<ComponentAnimationObserver> ampPageAnimationObserver;
+    std::unique_ptr<PedalPageView> pedalPage;
     std::unique_ptr<BlurEffectImageView> blurView;
     std::unique_ptr<juce_plugin_template::InternalDialogComponentHost> dialogHost;
     std::shared_ptr<plumo::ui::CachedBlur> glassyBlur;

@@ -24,10 +24,10 @@ PluginEditor::VersionCheckStarter& versionCheckStarter()
     return starter;
 }
 
-std::function<void(juce::AudioProcessor&)>& audioSettingsOpener()
+PluginEditor::AudioSettingsFinder& audioSettingsFinder()
 {
-    static std::function<void(juce::AudioProcessor&)> opener;
-    return opener;
+    static PluginEditor::AudioSettingsFinder finder;
+    return finder;
 }
 
 // The standalone window whose holder holds this processor, if any.
@@ -44,10 +44,7 @@ juce::StandaloneFilterWindow* findStandaloneWindow(juce::AudioProcessor& process
 
 void PluginEditor::setVersionCheckStarter(VersionCheckStarter starter) { versionCheckStarter() = std::move(starter); }
 
-void PluginEditor::setAudioSettingsOpener(std::function<void(juce::AudioProcessor&)> opener)
-{
-    audioSettingsOpener() = std::move(opener);
-}
+void PluginEditor::setAudioSettingsFinder(AudioSettingsFinder finder) { audioSettingsFinder() = std::move(finder); }
 
 PluginEditor::PluginEditor(PluginProcessor& p, bool standalone)
     : juce::AudioProcessorEditor(p), pluginProcessor(p), editorState(p.editorState),
@@ -164,8 +161,14 @@ PluginEditor::~PluginEditor()
 
     FontProvider::release();
 
+    // The settings window edits the holder's devices, which may go right after
+    // the editor: it goes now, not after the modal loop's next turn.
+    delete audioSettingsDialog.getComponent();
+
+    // The check's own destructor stops it (a request under way is cancelled,
+    // not waited for); an answer it still posts finds no editor.
     if (versionChecker != nullptr)
-        versionChecker->stopThread(1000);
+        versionChecker->signalThreadShouldExit();
     versionChecker = nullptr;
 
     // The desktop must not keep a default look that is about to be deleted.
@@ -283,13 +286,15 @@ bool PluginEditor::perform(const InvocationInfo& invocation)
 
 void PluginEditor::showAudioSettingsDialog_()
 {
-    if (auto& opener = audioSettingsOpener())
-    {
-        opener(pluginProcessor);
-        return;
-    }
-    if (auto* window = findStandaloneWindow(pluginProcessor))
-        window->pluginHolder->showAudioSettingsDialog();
+    const auto target = [this]() -> std::optional<SettingsComponent::Target> {
+        if (auto& finder = audioSettingsFinder())
+            return finder(pluginProcessor);
+        if (auto* window = findStandaloneWindow(pluginProcessor))
+            return SettingsComponent::targetOf(*window->pluginHolder);
+        return std::nullopt;
+    }();
+    if (target)
+        audioSettingsDialog = SettingsComponent::launchDialog(*target);
 }
 
 } // namespace plumo::juce_plugin_template

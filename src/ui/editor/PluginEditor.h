@@ -3,11 +3,13 @@
 #include "ui/editor/Commands.h"
 #include "ui/editor/PluginEditorGlue.h"
 #include "ui/foundation/PluginMainComponent.h"
+#include "ui/settings/SettingsComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace plumo::ui {
 class PlumoLookAndFeel;
@@ -62,14 +64,21 @@ public:
 
     // The check for a newer version. The starter gets the function to call,
     // on the message thread, with the result, and returns the thread that
-    // runs the check (the editor stops and deletes it). Process-wide; an
-    // empty starter (the default) checks nothing.
+    // runs the check (the editor signals it to exit and deletes it, so its
+    // destructor must stop it without waiting on the network). Process-wide;
+    // an empty starter checks nothing; the application installs the feed's.
     using VersionCheckResult = std::function<void(bool updateAvailable, const juce::String& url)>;
     using VersionCheckStarter = std::function<std::unique_ptr<juce::Thread>(VersionCheckResult)>;
     static void setVersionCheckStarter(VersionCheckStarter starter);
 
-    // Opens the audio and MIDI settings of the standalone window, when there is one.
-    static void setAudioSettingsOpener(std::function<void(juce::AudioProcessor&)> opener);
+    // Finds the devices the audio and MIDI settings edit: by default those of
+    // the standalone window that holds the processor (none outside it). An
+    // empty finder restores the default.
+    using AudioSettingsFinder = std::function<std::optional<SettingsComponent::Target>(juce::AudioProcessor&)>;
+    static void setAudioSettingsFinder(AudioSettingsFinder finder);
+
+    // The open "Audio/MIDI Settings" window, if any.
+    juce::DialogWindow* getAudioSettingsDialog() const noexcept { return audioSettingsDialog.getComponent(); }
 
 private:
     void showAudioSettingsDialog_();
@@ -87,6 +96,7 @@ private:
     std::unique_ptr<plumo::ui::PlumoLookAndFeel> lookAndFeel;
     juce::WeakReference<juce::LookAndFeel> previousDefaultLookAndFeel;
     std::unique_ptr<juce::Thread> versionChecker;
+    juce::Component::SafePointer<juce::DialogWindow> audioSettingsDialog;
     // The standalone window that also passes its keys to the commands.
     juce::Component::SafePointer<juce::Component> keyWindow;
 

@@ -359,7 +359,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     PluginEditor next(*f.processor, false);
     uitest::pump(50);
     EXPECT_TRUE(mainOf(next).getUpdatePage().isEmpty());
-    EXPECT_FALSE(mainOf(next).getHeader()->updateAvailable);
+    EXPECT_FALSE(mainOf(next).getHeader()->isUpdateAvailable());
 
     // A check that ends while the editor lives marks the header and keeps the page.
     PluginEditor::setVersionCheckStarter([](PluginEditor::VersionCheckResult r) -> std::unique_ptr<juce::Thread> {
@@ -376,7 +376,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     PluginEditor::setVersionCheckStarter(nullptr);
     uitest::pump(100);
     EXPECT_EQ(mainOf(live).getUpdatePage().toString(true), "https://www.quillon.example/new");
-    EXPECT_TRUE(mainOf(live).getHeader()->updateAvailable);
+    EXPECT_TRUE(mainOf(live).getHeader()->isUpdateAvailable());
 
     // The menu's latest-version entry clears the dot and opens the page only on
     // the configured feed host (none in this build); the manual and the
@@ -395,7 +395,7 @@ TEST(PluginEditor, AVersionCheckEndingAfterTheEditorIsGoneReachesNothing)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[0].endsWith("/redirect/quillon_plugin_suite/en/manual") || opened[0].endsWith("/ja/manual"));
     EXPECT_TRUE(opened[1].endsWith("/pages/third-party-software-acknowledgments"));
-    EXPECT_FALSE(mainOf(live).getHeader()->updateAvailable);
+    EXPECT_FALSE(mainOf(live).getHeader()->isUpdateAvailable());
 }
 
 TEST(WebPageOpener, OpensOnlyPlainHttpsAddresses)
@@ -506,27 +506,29 @@ TEST(MainEditor, PagesLiftTheirDialogsIntoTheHostOverTheBlurOnlyForTheAmplifierP
     auto& host = main.getDialogHost();
     EXPECT_FALSE(host.isVisible());
 
-    juce::Component ampDialog, pedalDialog;
-    main.getAmpPage()->setDialogComponent(&ampDialog);
-    main.getAmpPage()->enterDialogState();
+    // The amplifier page presents its browser while the temporary tree asks for it.
+    auto& ampDialog = main.getAmpPage()->getAmpBrowser();
+    f.processor->temporaryState.setProperty("AmpPage::PresentAmpBrowser", true, nullptr);
+    uitest::pump(50);
     EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(ampDialog.getParentComponent(), &host);
     EXPECT_EQ(ampDialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 578));
     EXPECT_TRUE(main.getBlurView()->isVisible());
     EXPECT_TRUE(main.getBlurView()->getEffectedImage().isValid());
-    main.getAmpPage()->exitDialogState();
+    f.processor->temporaryState.setProperty("AmpPage::PresentAmpBrowser", false, nullptr);
+    uitest::pump(50);
     EXPECT_EQ(host.getNumChildComponents(), 0);
     EXPECT_FALSE(host.isVisible());
     EXPECT_FALSE(main.getBlurView()->isVisible());
 
-    main.getPedalPage()->setDialogComponent(&pedalDialog);
-    main.getPedalPage()->enterDialogState();
+    // The pedal page offers its browser while the temporary tree asks for it.
+    f.processor->temporaryState.setProperty(Ids::PedalPage_PresentPedalBrowser, true, nullptr);
+    uitest::pump(30);
     EXPECT_TRUE(host.isVisible());
-    EXPECT_EQ(pedalDialog.getParentComponent(), &host);
+    EXPECT_EQ(main.getPedalPage()->getBrowser().getParentComponent(), &host);
     EXPECT_FALSE(main.getBlurView()->isVisible());
-    // A page without a dialog component at exit takes every child away.
-    main.getPedalPage()->setDialogComponent(nullptr);
-    main.getPedalPage()->exitDialogState();
+    f.processor->temporaryState.setProperty(Ids::PedalPage_PresentPedalBrowser, false, nullptr);
+    uitest::pump(30);
     EXPECT_EQ(host.getNumChildComponents(), 0);
     EXPECT_FALSE(host.isVisible());
 }
