@@ -177,7 +177,7 @@ void PedalBrowser::pick_(int model)
     // The setter writes the tree only when the value differs or is missing.
     selectedModel = model;
     if (onModelChosen)
-        onModelChosen(static_cast<stomp::StompModels>(selectedModel.get()), targetPosition);
+        onModelChosen(selectedModel.get(), targetPosition);
 }
 
 void PedalBrowser::showTexts_(int model, juce::NotificationType notification)

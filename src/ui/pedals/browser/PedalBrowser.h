@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pedals/PedalModelChooser.h"
 #include "ui/pedals/browser/StompModels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,19 +23,14 @@ class SelectionIndicateButton;
 // with a selectable slot over the picture of each pedal, the name and
 // description of the selected (or hovered) model and a close button. It fills
 // the dialog host; only its panel is drawn. A pick is handed to onModelChosen
-// (the page adds or replaces the pedal); the browser itself writes no
-// parameter. It closes by its button, a double click on a model, or a click
+// with the model and targetPosition (the page adds or replaces the pedal); the
+// browser itself writes no parameter. It closes by its button, a double click on a model, or a click
 // outside the panel, by clearing "PedalPage::PresentPedalBrowser".
-class PedalBrowser : public juce::Component, public juce::ValueTree::Listener, public juce::AsyncUpdater
+class PedalBrowser : public PedalModelChooser, public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
     explicit PedalBrowser(juce_plugin_template::PluginProcessor& processor);
     ~PedalBrowser() override;
-
-    // Called with (model, targetPosition) on every pick.
-    std::function<void(stomp::StompModels, int)> onModelChosen;
-    // The chain position a pick is meant for; written by the pedal page.
-    int targetPosition = 0;
 
     void updateView();
 

@@ -102,7 +102,7 @@ TEST(PedalBrowser, EveryClickPicksAndTheSelectionIsShown)
     PedalBrowser browser(*fixture.processor);
     browser.targetPosition = 3;
     std::vector<std::pair<int, int>> chosen;
-    browser.onModelChosen = [&](StompModels m, int position) { chosen.emplace_back((int) m, position); };
+    browser.onModelChosen = [&](int m, int position) { chosen.emplace_back(m, position); };
     fixture.state().setProperty(id::PedalPage_PresentPedalBrowser, true, nullptr);
     uitest::OnDesktop shown(browser, { 0, 0, 1024, 578 });
     uitest::Mouse mouse(browser);
@@ -148,7 +148,7 @@ TEST(PedalBrowser, ClosesByItsButtonADoubleClickOrAClickOutsideThePanel)
         BrowserFixture fixture;
         PedalBrowser browser(*fixture.processor);
         int picks = 0;
-        browser.onModelChosen = [&](StompModels, int) { ++picks; };
+        browser.onModelChosen = [&](int, int) { ++picks; };
         fixture.state().setProperty(id::PedalPage_PresentPedalBrowser, true, nullptr);
         uitest::OnDesktop shown(browser, { 0, 0, 1024, 578 });
         uitest::Mouse mouse(browser);
