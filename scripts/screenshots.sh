@@ -78,7 +78,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shot
 # The amplifier page: each amplifier on and off at 100 and 160 %.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_amp_page_shots" "$out" "$skins"
 # The pedal page: empty, three pedals with a hover frame, a wide pedal first,
-# eight pedals scrolled to the end, all pedals off and the browser.
+# eight pedals scrolled to the end, all pedals off, a drag and the browser.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_pedal_shots" "$out" "$skins"
 # Every pedal panel at 100 and 160 %, and a sheet of them off and disabled.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_pedal_panel_shots" "$out" "$skins"

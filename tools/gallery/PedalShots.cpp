@@ -1,6 +1,7 @@
 // Pictures of the pedal page for review by eye: an empty board, three pedals
 // with the frame of the hovered one, a wide pedal first, a full board scrolled
-// to its end, all pedals off and the pedal browser open. The processor works on
+// to its end, all pedals off, a pedal dragged to the end of three and the pedal
+// browser open. The processor works on
 // a temporary folder, so nothing of the user's is read or written.
 // Usage: quillon_pedal_shots <out folder> <skins folder>
 #include "dsp/host/PedalRouting.h"
@@ -94,6 +95,24 @@ int main(int argc, char** argv)
         set(processor.apvtsManager->getProgramParameterByIndex(465), 0.0f);
         shot("pedals-all-off.png");
         set(processor.apvtsManager->getProgramParameterByIndex(465), 1.0f);
+        // The first of three pedals lifted and dragged past the others, which
+        // slide to the left (the events as the board hears them from a panel).
+        setBoard(processor, { 1, 3, 5 });
+        if (auto* panel = board.getPanel(0))
+        {
+            auto event = [&](Point<float> at) {
+                const auto time = Time::getCurrentTime();
+                return MouseEvent(Desktop::getInstance().getMainMouseSource(), at, ModifierKeys::leftButtonModifier,
+                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, panel, panel, time, { 161.0f, 240.0f }, time, 1, true);
+            };
+            board.mouseDown(event({ 161.0f, 240.0f }));
+            board.mouseDrag(event({ 500.0f, 240.0f }));
+            board.mouseDrag(event({ 660.0f, 240.0f }));
+            pump(700);
+            shot("pedals-reorder.png");
+            board.mouseUp(event({ 660.0f, 240.0f }));
+            pump(800);
+        }
         setBoard(processor, { 6, 4 });
         processor.temporaryState.setProperty(Ids::PedalPage_PresentPedalBrowser, true, nullptr);
         shot("pedals-browser.png");

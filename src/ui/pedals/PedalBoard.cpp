@@ -1,4 +1,5 @@
 #include "ui/pedals/PedalBoard.h"
+#include "ui/pedals/reorder/PedalReorderDragHandler.h"
 
 #include "dsp/host/PedalRouting.h"
 #include "processor/ApvtsManager.h"
@@ -216,6 +217,7 @@ PedalBoard::PedalBoard(PluginProcessor& p, juce_plugin_template::MidiCCProcessor
     }
 
     scrollBar.addListener(this);
+    dragHandler = std::make_unique<PedalReorderDragHandler>(*this);
     updatePedals();
 }
 
