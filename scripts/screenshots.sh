@@ -12,7 +12,7 @@ out="$build/screenshots"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target QuillonPluginSuite_Standalone quillon_ui_gallery quillon_editor_shots quillon_amp_page_shots
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target QuillonPluginSuite_Standalone quillon_ui_gallery quillon_editor_shots quillon_amp_page_shots quillon_pedal_shots quillon_pedal_panel_shots
 mkdir -p "$out"
 app="$(find "$build/src/QuillonPluginSuite_artefacts" -type f -name 'Quillon Plugin Suite' -perm -u+x | head -n 1)"
 work=$(mktemp -d)
@@ -78,4 +78,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shots" "$out" "$skins"
 # The amplifier page: each amplifier on and off at 100 and 160 %.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_amp_page_shots" "$out" "$skins"
+# The pedal page: empty, three pedals with a hover frame, a wide pedal first,
+# eight pedals scrolled to the end, all pedals off, a drag and the browser.
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_pedal_shots" "$out" "$skins"
+# Every pedal panel at 100 and 160 %, and a sheet of them off and disabled.
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_pedal_panel_shots" "$out" "$skins"
 ls "$out"

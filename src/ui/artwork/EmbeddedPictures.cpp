@@ -302,23 +302,41 @@ void productMark(Canvas& c, Point<float> centre, float radius)
 
 void stripBadge(Canvas& c, const PedalSpec& pedal, bool on)
 {
-    // The model's round badge: the enclosure colour in a ring (grey when off).
+    // The model's round badge: a domed disc in the enclosure's colour in a
+    // metal ring, with the model's emblem printed on it; grey when off.
     auto& g = c.g;
-    const auto r = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f });
+    const auto ring = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f });
     Path disc;
-    disc.addEllipse(r);
-    softShadow(c, disc, Colours::black.withAlpha(0.5f), 2.0f, { 0, 1.5f });
-    const auto body = on ? pedal.body : Colour(0xff4a4f55);
-    g.setGradientFill(ColourGradient(body.brighter(0.4f), r.getX(), r.getY(), body.darker(0.5f), r.getRight(),
-                                     r.getBottom(), false));
-    g.fillEllipse(r);
-    g.setColour(Colours::white.withAlpha(on ? 0.5f : 0.2f));
-    g.drawEllipse(r.reduced(2.0f), 1.0f);
-    const auto print = on ? pedal.print : Colour(0xffa0a6ad);
-    String initials = String(pedal.label).substring(0, 1);
+    disc.addEllipse(ring);
+    softShadow(c, disc, Colours::black.withAlpha(0.55f), 2.5f, { 0.8f, 1.8f });
+    g.setGradientFill(ColourGradient(Colour(0xffeef0f3), ring.getX(), ring.getY(), Colour(0xff5b6167), ring.getRight(),
+                                     ring.getBottom(), false));
+    g.fillEllipse(ring);
+    const auto face = ring.reduced(3.0f);
+    const auto grey = Colour(0xff50555b);
+    const auto body = on ? pedal.body : grey;
+    ColourGradient dome(body.brighter(0.45f), face.getX() + face.getWidth() * 0.3f, face.getY() + face.getHeight() * 0.25f,
+                        body.darker(0.45f), face.getRight(), face.getBottom(), true);
+    dome.addColour(0.55, body);
+    g.setGradientFill(dome);
+    g.fillEllipse(face);
+    g.setColour(Colours::black.withAlpha(0.45f));
+    g.drawEllipse(face, 0.8f);
+    const auto print = on ? pedal.print : Colour(0xff9aa0a6);
+    float w = 0;
+    const auto motif = pedalMotif(pedal, face.reduced(13.0f, 15.0f), w);
+    const PathStrokeType stroke(jmax(w, 2.0f), PathStrokeType::curved, PathStrokeType::rounded);
+    g.setColour(Colours::black.withAlpha(0.35f));
+    g.strokePath(motif, stroke, AffineTransform::translation(0, 0.8f));
+    g.setColour(print);
+    g.strokePath(motif, stroke);
     if (pedal.deluxe)
-        initials += "X";
-    text(g, initials, r.reduced(8), Faces::get().blackFont(24.0f), print);
+        text(g, "DLX", Rectangle<float>(30, 8).withCentre({ face.getCentreX(), face.getBottom() - 8.5f }),
+             Faces::get().blackFont(7.0f).withExtraKerningFactor(0.12f), print);
+    // A glint on the dome.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(on ? 0.28f : 0.14f), face.getX(), face.getY(),
+                                     Colours::white.withAlpha(0.0f), face.getCentreX(), face.getCentreY(), false));
+    g.fillEllipse(face.reduced(2.0f).withHeight(face.getHeight() * 0.55f));
 }
 
 void tunerBackground(Canvas& c)
@@ -634,15 +652,24 @@ std::vector<Picture> embeddedPictures()
 
     // Pedal overview strip.
     add(pic("strip_empty_slot.png", 144, 156, [](Canvas& c) {
-        const auto r = Rectangle<float>(30, 30).withCentre({ c.w * 0.5f, c.h * 0.46f });
-        c.g.setColour(Colours::white.withAlpha(0.35f));
-        c.g.drawEllipse(r, 1.0f);
+        // A free place in the row of badges: a dashed ring of a badge's size
+        // around a plus.
+        const auto r = Rectangle<float>(60, 60).withCentre({ c.w * 0.5f, c.h * 0.46f }).reduced(1.0f);
+        Path ring;
+        ring.addEllipse(r);
+        Path dashed;
+        const float dashes[] = { 3.5f, 3.0f };
+        PathStrokeType(1.0f).createDashedStroke(dashed, ring, dashes, 2);
+        c.g.setColour(Colours::white.withAlpha(0.05f));
+        c.g.fillEllipse(r);
+        c.g.setColour(Colours::white.withAlpha(0.4f));
+        c.g.fillPath(dashed);
         Path plus;
-        plus.startNewSubPath(r.getCentreX() - 5, r.getCentreY());
-        plus.lineTo(r.getCentreX() + 5, r.getCentreY());
-        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 5);
-        plus.lineTo(r.getCentreX(), r.getCentreY() + 5);
-        strokeWhite(c, plus, 1.0f, 0.5f);
+        plus.startNewSubPath(r.getCentreX() - 8, r.getCentreY());
+        plus.lineTo(r.getCentreX() + 8, r.getCentreY());
+        plus.startNewSubPath(r.getCentreX(), r.getCentreY() - 8);
+        plus.lineTo(r.getCentreX(), r.getCentreY() + 8);
+        strokeWhite(c, plus, 1.2f, 0.55f);
     }));
     for (auto& pedal : pedals())
         for (int on = 1; on >= 0; --on)

@@ -349,14 +349,16 @@ void pedalKnob(Canvas& c, Point<float> centre, float radius, Colour body, bool l
     if (!glowColour.isTransparent())
     {
         Path glowPath;
-        glowPath.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.9f), d * 0.5f);
+        glowPath.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.25f), d * 0.5f);
         glow(c, glowPath, glowColour, d * 0.22f);
     }
     if (longShadow)
     {
+        // Thrown down and to the right by the light from the upper left,
+        // a little longer than the cap is tall.
         Path shadow;
-        shadow.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.9f).translated(d * 0.05f, d * 0.05f), d * 0.5f);
-        softShadow(c, shadow, Colours::black.withAlpha(0.6f), d * 0.12f);
+        shadow.addRoundedRectangle(cap.withHeight(cap.getHeight() * 1.3f).translated(d * 0.1f, d * 0.08f), d * 0.5f);
+        softShadow(c, shadow, Colours::black.withAlpha(0.5f), d * 0.14f);
     }
     else
         softShadow(c, capPath, Colours::black.withAlpha(0.5f), d * 0.08f, { 0, d * 0.05f });

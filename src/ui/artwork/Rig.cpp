@@ -42,32 +42,32 @@ const std::vector<PedalSpec>& pedals()
     auto led = [](float x, float y) { return Point<float>(x + 21.5f, y + 21.5f); };
     auto fs = [](float x, float y) { return Point<float>(x + 24.5f, y + 16.5f); };
     static const std::vector<PedalSpec> list{
-        { "Scorra", "scorra", "SCORRA", Colour(0xff3b3035), Colour(0xffbdc0c2), standard, led(138, 63), fs(135, 301),
-          knobRow({ { 88, 74 }, { 164, 74 }, { 88, 138 }, { 164, 138 } }), false },
+        { "Scorra", "scorra", "SCORRA", Colour(0xff5b2327), Colour(0xffbdc0c2), standard, led(138, 63), fs(135, 301),
+          knobRow({ { 88, 74 }, { 164, 74 }, { 88, 138 }, { 164, 138 } }), false, "OVERDRIVE" },
         { "Swirlodon", "swirlodon", "SWIRLODON", Colour(0xff2c5873), Colour(0xffe9eef2), standard, led(138, 63),
-          fs(135, 301), knobRow({ { 87, 74 }, { 164, 74 }, { 87, 138 }, { 164, 138 } }), false },
+          fs(135, 301), knobRow({ { 87, 74 }, { 164, 74 }, { 87, 138 }, { 164, 138 } }), false, "CHORUS" },
         { "WN260", "wn260", "WN260", Colour(0xffe2d6ae), Colour(0xff141414), narrow, led(181, 61), fs(139, 296),
-          knobRow({ { 103, 70 }, { 160, 111 }, { 103, 147 } }), false },
+          knobRow({ { 103, 70 }, { 160, 111 }, { 103, 147 } }), false, "COMPRESSOR" },
         { "Dualvane", "dualvane", "DUALVANE", Colour(0xff1f3b39), Colour(0xffaadcd0), standard, led(140, 64),
-          fs(136, 309), knobRow({ { 91, 75 }, { 162, 75 }, { 91, 143 }, { 162, 143 } }), false },
+          fs(136, 309), knobRow({ { 91, 75 }, { 162, 75 }, { 91, 143 }, { 162, 143 } }), false, "ENVELOPE FILTER" },
         { "Grindel", "grindel", "GRINDEL", Colour(0xff2e2220), Colour(0xffd58166), standard, led(138, 63), fs(136, 302),
-          knobRow({ { 93, 70 }, { 161, 70 }, { 93, 134 }, { 161, 134 } }), false },
+          knobRow({ { 93, 70 }, { 161, 70 }, { 93, 134 }, { 161, 134 } }), false, "FUZZ" },
         { "Orbisel", "orbisel", "ORBISEL", Colour(0xff2b2130), Colour(0xffad6a92), standard, led(139, 63), fs(136, 300),
-          knobRow({ { 88, 119 }, { 163, 119 } }), false },
+          knobRow({ { 88, 119 }, { 163, 119 } }), false, "PHASER" },
         { "Subtavo", "subtavo", "SUBTAVO", Colour(0xffc8ccd1), Colour(0xff373737), standard, led(139, 63), fs(136, 303),
-          knobRow({ { 92, 71 }, { 161, 71 }, { 92, 135 }, { 161, 135 } }), false },
+          knobRow({ { 92, 71 }, { 161, 71 }, { 92, 135 }, { 161, 135 } }), false, "OCTAVE" },
         { "Brashford", "brashford", "BRASHFORD", Colour(0xffd5862f), Colour(0xff1a1a1a), narrow, led(181, 61),
-          fs(139, 302), knobRow({ { 100, 65 }, { 157, 116 }, { 100, 162 } }), false },
-        { "HVNCompressor", "hvncompressor", "HVN COMP", Colour(0xff1d2a42), Colour(0xff9cbbf2), standard, led(139, 63),
-          fs(137, 300), knobRow({ { 82, 72 }, { 170, 72 }, { 82, 136 }, { 170, 136 } }), false },
+          fs(139, 302), knobRow({ { 100, 65 }, { 157, 116 }, { 100, 162 } }), false, "DISTORTION" },
+        { "HVNCompressor", "hvncompressor", "HVN", Colour(0xff1d2a42), Colour(0xff9cbbf2), standard, led(139, 63),
+          fs(137, 300), knobRow({ { 82, 72 }, { 170, 72 }, { 82, 136 }, { 170, 136 } }), false, "COMPRESSOR" },
         { "SubtavoDlx", "subtavodlx", "SUBTAVO DLX", Colour(0xff2a2d32), Colour(0xffffffff), deluxe, led(226, 317),
           fs(223, 352), knobRow({ { 104, 216 }, { 175, 216 }, { 175, 145 }, { 246, 145 }, { 246, 216 }, { 317, 216 } }),
-          true },
-        { "HVNCompressorDlx", "hvncompressordlx", "HVN COMP DLX", Colour(0xff1f3157), Colour(0xffffffff), deluxe,
+          true, "OCTAVE" },
+        { "HVNCompressorDlx", "hvncompressordlx", "HVN DLX", Colour(0xff1f3157), Colour(0xffffffff), deluxe,
           led(110, 331), fs(108, 370),
           knobRow({ { 108, 147 }, { 108, 220 }, { 179, 147 }, { 250, 147 }, { 321, 147 }, { 179, 220 }, { 250, 220 },
                     { 321, 220 } }),
-          true },
+          true, "COMPRESSOR" },
     };
     return list;
 }
@@ -340,7 +340,179 @@ void drawCabinetInBox(Canvas& c, Rectangle<float> box, const CabinetSpec& cab)
 Path pedalOutline(Rectangle<float> plate)
 {
     Path p;
-    p.addRoundedRectangle(plate, plate.getWidth() * 0.06f);
+    p.addRoundedRectangle(plate, jmin(plate.getWidth(), plate.getHeight()) * 0.06f);
+    return p;
+}
+
+void pedalShadow(Canvas& c, Rectangle<float> plate)
+{
+    // A wide, soft shadow thrown down and to the right, and a tight contact
+    // shadow where the enclosure stands on the board.
+    const float s = plate.getWidth() / 154.0f;
+    softShadow(c, pedalOutline(plate.translated(5 * s, 11 * s)), Colours::black.withAlpha(0.55f), 13 * s);
+    softShadow(c, pedalOutline(plate.reduced(1 * s).translated(1.5f * s, 3 * s)), Colours::black.withAlpha(0.65f), 3 * s);
+}
+
+namespace {
+
+// A wave across the box: y = centre + amp * f(phase), sampled finely.
+Path wave(Rectangle<float> box, float cycles, const std::function<float(float)>& shape, float amplitude = 0.5f)
+{
+    Path p;
+    const int steps = 120;
+    for (int i = 0; i <= steps; ++i)
+    {
+        const float t = (float) i / (float) steps;
+        const float y = box.getCentreY() - shape(t * cycles * MathConstants<float>::twoPi) * box.getHeight() * amplitude;
+        const float x = box.getX() + t * box.getWidth();
+        if (i == 0)
+            p.startNewSubPath(x, y);
+        else
+            p.lineTo(x, y);
+    }
+    return p;
+}
+
+} // namespace
+
+Path pedalMotif(const PedalSpec& pedal, Rectangle<float> box, float& strokeWidth)
+{
+    const String id(pedal.id);
+    const float u = jmin(box.getWidth(), box.getHeight());
+    strokeWidth = u * 0.07f;
+    const auto sine = [](float a) { return std::sin(a); };
+    Path p;
+    if (id == "Scorra")
+    {
+        // A sine whose tops are rounded off: soft clipping.
+        p = wave(box.reduced(0, u * 0.15f), 1.5f, [](float a) { return std::tanh(2.6f * std::sin(a)) / std::tanh(2.6f); });
+    }
+    else if (id == "Swirlodon")
+    {
+        // A spiral.
+        const auto c = box.getCentre();
+        for (int i = 0; i <= 200; ++i)
+        {
+            const float t = (float) i / 200.0f;
+            const float a = t * MathConstants<float>::twoPi * 2.6f;
+            const float r = u * 0.48f * (0.08f + 0.92f * t);
+            const Point<float> q(c.x + r * std::cos(a), c.y + r * std::sin(a));
+            if (i == 0)
+                p.startNewSubPath(q);
+            else
+                p.lineTo(q);
+        }
+    }
+    else if (id == "WN260" || id == "HVNCompressor")
+    {
+        // Two arrows pressing a wave flat from above and below.
+        const auto inner = box.withSizeKeepingCentre(box.getWidth(), u * 0.36f);
+        p = wave(inner, 2.0f, sine, 0.5f);
+        for (float dir : { -1.0f, 1.0f })
+        {
+            const float tipY = box.getCentreY() + dir * u * 0.26f;
+            const float tailY = box.getCentreY() + dir * u * 0.5f;
+            const float x = box.getCentreX();
+            p.startNewSubPath(x, tailY);
+            p.lineTo(x, tipY);
+            p.startNewSubPath(x - u * 0.12f, tipY + dir * u * 0.12f);
+            p.lineTo(x, tipY);
+            p.lineTo(x + u * 0.12f, tipY + dir * u * 0.12f);
+        }
+        if (id == "HVNCompressor")
+        {
+            // The second compressor: a ring around it.
+            p.addEllipse(Rectangle<float>(u * 1.25f, u * 1.25f).withCentre(box.getCentre()));
+            strokeWidth = u * 0.06f;
+        }
+    }
+    else if (id == "Dualvane")
+    {
+        // A resonant filter curve sweeping up.
+        const auto r = box.reduced(0, u * 0.1f);
+        p.startNewSubPath(r.getX(), r.getY() + r.getHeight() * 0.55f);
+        p.cubicTo(r.getX() + r.getWidth() * 0.35f, r.getY() + r.getHeight() * 0.55f, r.getX() + r.getWidth() * 0.5f,
+                  r.getY() - r.getHeight() * 0.05f, r.getX() + r.getWidth() * 0.6f, r.getY() + r.getHeight() * 0.1f);
+        p.cubicTo(r.getX() + r.getWidth() * 0.7f, r.getY() + r.getHeight() * 0.3f, r.getX() + r.getWidth() * 0.78f,
+                  r.getBottom(), r.getRight(), r.getBottom());
+        // and its twin, half as tall
+        p.startNewSubPath(r.getX(), r.getY() + r.getHeight() * 0.75f);
+        p.cubicTo(r.getX() + r.getWidth() * 0.2f, r.getY() + r.getHeight() * 0.75f, r.getX() + r.getWidth() * 0.3f,
+                  r.getY() + r.getHeight() * 0.45f, r.getX() + r.getWidth() * 0.38f, r.getY() + r.getHeight() * 0.5f);
+        p.cubicTo(r.getX() + r.getWidth() * 0.46f, r.getY() + r.getHeight() * 0.6f, r.getX() + r.getWidth() * 0.5f,
+                  r.getBottom(), r.getX() + r.getWidth() * 0.62f, r.getBottom());
+    }
+    else if (id == "Grindel")
+    {
+        // A square wave: the fuzz.
+        const auto r = box.reduced(0, u * 0.2f);
+        const float w = r.getWidth() / 4.0f;
+        p.startNewSubPath(r.getX(), r.getCentreY());
+        for (int i = 0; i < 4; ++i)
+        {
+            const float y = (i % 2 == 0) ? r.getY() : r.getBottom();
+            p.lineTo(r.getX() + w * (float) i, y);
+            p.lineTo(r.getX() + w * (float) (i + 1), y);
+        }
+        p.lineTo(r.getRight(), r.getCentreY());
+    }
+    else if (id == "Orbisel")
+    {
+        // A planet in its orbit.
+        const auto c = box.getCentre();
+        p.addEllipse(Rectangle<float>(u * 0.44f, u * 0.44f).withCentre(c));
+        Path ring;
+        ring.addEllipse(Rectangle<float>(u * 1.7f, u * 0.6f).withCentre(c));
+        ring.applyTransform(AffineTransform::rotation(-0.45f, c.x, c.y));
+        p.addPath(ring);
+    }
+    else if (id == "Subtavo" || id == "SubtavoDlx")
+    {
+        // The note and the octave below it; the deluxe adds the one above.
+        const bool both = id == "SubtavoDlx";
+        const float rows = both ? 3.0f : 2.0f;
+        const float h = box.getHeight() / rows;
+        int row = 0;
+        for (float cycles : both ? std::vector<float>{ 4.0f, 2.0f, 1.0f } : std::vector<float>{ 2.0f, 1.0f })
+        {
+            const auto band = Rectangle<float>(box.getX(), box.getY() + h * (float) row, box.getWidth(), h).reduced(0, h * 0.12f);
+            p.addPath(wave(band, cycles, sine, 0.5f));
+            ++row;
+        }
+        strokeWidth = u * (both ? 0.05f : 0.06f);
+    }
+    else if (id == "Brashford")
+    {
+        // A jagged, hard-clipped wave.
+        const auto r = box.reduced(0, u * 0.12f);
+        const float xs[] = { 0.0f, 0.12f, 0.2f, 0.34f, 0.42f, 0.5f, 0.62f, 0.7f, 0.84f, 0.92f, 1.0f };
+        const float ys[] = { 0.5f, 0.0f, 0.12f, 0.0f, 0.5f, 1.0f, 0.88f, 1.0f, 0.5f, 0.0f, 0.1f };
+        for (int i = 0; i < 11; ++i)
+        {
+            const Point<float> q(r.getX() + xs[i] * r.getWidth(), r.getY() + ys[i] * r.getHeight());
+            if (i == 0)
+                p.startNewSubPath(q);
+            else
+                p.lineTo(q);
+        }
+    }
+    else if (id == "HVNCompressorDlx")
+    {
+        // A meter's arc with its needle.
+        const auto c = Point<float>(box.getCentreX(), box.getBottom() - u * 0.1f);
+        const float r = u * 0.75f;
+        p.addCentredArc(c.x, c.y, r, r, 0.0f, -1.0f, 1.0f, true);
+        for (int i = 0; i <= 6; ++i)
+        {
+            const float a = -1.0f + 2.0f * (float) i / 6.0f;
+            const Point<float> dir(std::sin(a), -std::cos(a));
+            p.startNewSubPath(c + dir * (r * 0.82f));
+            p.lineTo(c + dir * r);
+        }
+        const Point<float> needle(std::sin(0.45f), -std::cos(0.45f));
+        p.startNewSubPath(c);
+        p.lineTo(c + needle * (r * 0.95f));
+    }
     return p;
 }
 
@@ -352,56 +524,148 @@ void drawPedal(Canvas& c, const PedalSpec& pedal, Rectangle<float> target, bool 
         return Point<float>(target.getX() + (p.x - pedal.plate.getX()) * s, target.getY() + (p.y - pedal.plate.getY()) * s);
     };
     const auto outline = pedalOutline(target);
-    const float corner = target.getWidth() * 0.06f;
-    // Jacks on both sides.
+    const float corner = jmin(target.getWidth(), target.getHeight()) * 0.06f;
+    // Input and output jacks on the sides, each with its nut.
     for (float side : { -1.0f, 1.0f })
     {
-        const float x = side < 0 ? target.getX() - 6 * s : target.getRight();
-        const auto jack = Rectangle<float>(x, target.getY() + 60 * s, 6 * s, 14 * s);
-        g.setGradientFill(ColourGradient(Colour(0xffd8dbde), jack.getX(), jack.getY(), Colour(0xff5d6268),
-                                         jack.getX(), jack.getBottom(), false));
+        const float x = side < 0 ? target.getX() - 7 * s : target.getRight() - 1 * s;
+        const auto jack = Rectangle<float>(x, target.getY() + 58 * s, 8 * s, 18 * s);
+        g.setGradientFill(ColourGradient(Colour(0xff5a6066), jack.getX(), jack.getY(), Colour(0xff1e2124), jack.getX(),
+                                         jack.getBottom(), false));
         g.fillRoundedRectangle(jack, 1.5f * s);
+        const auto sleeve = jack.reduced(1.2f * s, 3 * s);
+        g.setGradientFill(ColourGradient(Colour(0xffeef0f2), sleeve.getX(), sleeve.getY(), Colour(0xff7b8187),
+                                         sleeve.getX(), sleeve.getBottom(), false));
+        g.fillRoundedRectangle(sleeve, 1.0f * s);
     }
-    // Die-cast body with a bevel.
-    g.setGradientFill(ColourGradient(pedal.body.brighter(0.25f), target.getX(), target.getY(), pedal.body.darker(0.45f),
+    // Die-cast body: the side walls in shade, lit from the upper left.
+    g.setGradientFill(ColourGradient(pedal.body.brighter(0.35f), target.getX(), target.getY(), pedal.body.darker(0.7f),
                                      target.getRight(), target.getBottom(), false));
     g.fillPath(outline);
-    noise(c, target, 300 + (int) pedal.label[0], 0.10f, &outline);
-    const auto top = target.reduced(5 * s);
-    g.setGradientFill(ColourGradient(pedal.body.brighter(0.12f), top.getX(), top.getY(), pedal.body.darker(0.12f),
-                                     top.getRight(), top.getBottom(), false));
-    g.fillRoundedRectangle(top, corner * 0.7f);
-    g.setColour(Colours::white.withAlpha(0.18f));
-    g.drawRoundedRectangle(target.reduced(0.6f * s), corner, 1.0f * s);
-    g.setColour(Colours::black.withAlpha(0.35f));
-    g.drawRoundedRectangle(top, corner * 0.7f, 0.8f * s);
+    // The top face, a little inset, with a soft light falling across it.
+    const auto top = target.reduced(4.5f * s);
+    Path topPath;
+    topPath.addRoundedRectangle(top, corner * 0.75f);
+    {
+        ColourGradient face(pedal.body.brighter(0.18f), top.getX(), top.getY(), pedal.body.darker(0.22f), top.getRight(),
+                            top.getBottom(), false);
+        face.addColour(0.45, pedal.body);
+        g.setGradientFill(face);
+        g.fillPath(topPath);
+        Graphics::ScopedSaveState save(g);
+        g.reduceClipRegion(topPath);
+        ColourGradient sheen(Colours::white.withAlpha(0.10f), top.getX(), top.getY(), Colours::white.withAlpha(0.0f),
+                             top.getX() + top.getWidth() * 0.7f, top.getY() + top.getHeight() * 0.35f, false);
+        g.setGradientFill(sheen);
+        g.fillPath(topPath);
+    }
+    // Powder-coat grain.
+    noise(c, target, 300 + (int) pedal.label[0], 0.07f, &outline);
+    // Edges: a highlight on the upper-left rim, a dark line where the face
+    // meets the walls.
+    {
+        Graphics::ScopedSaveState save(g);
+        g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.35f), target.getX(), target.getY(),
+                                         Colours::white.withAlpha(0.0f), target.getCentreX(), target.getCentreY(), false));
+        g.strokePath(pedalOutline(target.reduced(0.6f * s)), PathStrokeType(1.0f * s));
+    }
+    g.setColour(Colours::black.withAlpha(0.4f));
+    g.strokePath(topPath, PathStrokeType(0.8f * s));
+    g.setColour(Colours::white.withAlpha(0.08f));
+    g.strokePath(pedalOutline(top.reduced(1.0f * s)), PathStrokeType(0.6f * s));
     // Screws.
-    const float sr = 3.2f * s;
-    screw(g, top.getTopLeft().translated(7 * s, 7 * s), sr, 0.4f);
-    screw(g, top.getTopRight().translated(-7 * s, 7 * s), sr, 1.1f);
+    // (The narrow boxes have their knob labels where the top screws would be.)
+    const float sr = 3.0f * s;
+    if (pedal.deluxe || pedal.plate.getWidth() > 140.0f)
+    {
+        screw(g, top.getTopLeft().translated(7 * s, 7 * s), sr, 0.4f);
+        screw(g, top.getTopRight().translated(-7 * s, 7 * s), sr, 1.1f);
+    }
     screw(g, top.getBottomLeft().translated(7 * s, -7 * s), sr, 2.0f);
     screw(g, top.getBottomRight().translated(-7 * s, -7 * s), sr, 0.9f);
-    // Model name above the footswitch.
+
+    // Print: the emblem, the name and what the pedal is.
     const auto fs = map(pedal.footswitch);
-    const float nameH = (pedal.deluxe ? 13.0f : 12.0f) * s;
-    const auto nameBox = pedal.deluxe
-                             ? Rectangle<float>(target.getX() + 150 * s, target.getBottom() - 34 * s, 150 * s, nameH)
-                             : Rectangle<float>(top.getX(), fs.y - 40 * s, top.getWidth(), nameH);
-    text(g, pedal.label, nameBox, Faces::get().blackFont(nameH).withExtraKerningFactor(0.06f), pedal.print);
+    const auto& faces = Faces::get();
+    const auto printWithDepth = [&](const Path& path, const PathStrokeType& stroke, Colour colour) {
+        g.setColour(Colours::black.withAlpha(0.35f));
+        g.strokePath(path, stroke, AffineTransform::translation(0, 0.6f * s));
+        g.setColour(colour);
+        g.strokePath(path, stroke);
+    };
+    auto stroke = [](float w) { return PathStrokeType(w, PathStrokeType::curved, PathStrokeType::rounded); };
+    if (pedal.deluxe)
+    {
+        const float nameH = 12.0f * s;
+        const String id(pedal.id);
+        if (id == "SubtavoDlx")
+        {
+            // Under the footswitch, between the two octave keys.
+            const auto nameBox = Rectangle<float>(fs.x - 80 * s, target.getBottom() - 27 * s, 160 * s, nameH);
+            text(g, pedal.label, nameBox, faces.blackFont(nameH).withExtraKerningFactor(0.08f), pedal.print);
+            float w = 0;
+            const auto motif = pedalMotif(pedal, Rectangle<float>(54 * s, 54 * s).withCentre(map({ 134, 170 })), w);
+            printWithDepth(motif, stroke(w), pedal.print.withAlpha(0.55f));
+            // The three sections, framed.
+            g.setColour(pedal.print.withAlpha(0.22f));
+            for (auto r : { Rectangle<float>(174, 139, 142, 74), Rectangle<float>(103, 216, 141, 100),
+                            Rectangle<float>(247, 216, 141, 100) })
+                g.drawRoundedRectangle(Rectangle<float>(map(r.getTopLeft()), map(r.getBottomRight())), 6 * s, 0.8f * s);
+        }
+        else
+        {
+            // A window around the lamp row of the meter.
+            const auto row = Rectangle<float>(map({ 150, 374 }), map({ 375, 400 }));
+            g.setColour(Colours::black.withAlpha(0.35f));
+            g.fillRoundedRectangle(row, 12 * s);
+            g.setColour(Colours::white.withAlpha(0.12f));
+            g.drawRoundedRectangle(row.translated(0, 0.5f * s), 12 * s, 0.6f * s);
+            // Name and emblem in the band between the knobs and the meter.
+            const auto band = Rectangle<float>(map({ 165, 330 }), map({ 400, 360 }));
+            float w = 0;
+            const auto motif = pedalMotif(pedal, Rectangle<float>(40 * s, 24 * s).withCentre(
+                                                     { band.getRight() - 22 * s, band.getCentreY() - 1 * s }), w);
+            printWithDepth(motif, stroke(w), pedal.print.withAlpha(0.6f));
+            const auto words = band.withTrimmedRight(48 * s);
+            text(g, pedal.label, words.withHeight(nameH).translated(0, 3 * s),
+                 faces.blackFont(nameH).withExtraKerningFactor(0.08f), pedal.print, Justification::centredRight);
+            text(g, pedal.kind, words.withTop(words.getY() + nameH + 5 * s).withHeight(7 * s),
+                 faces.boldFont(6.5f * s).withExtraKerningFactor(0.25f), pedal.print.withAlpha(0.7f),
+                 Justification::centredRight);
+        }
+    }
+    else
+    {
+        const auto face = top.reduced(8 * s, 0);
+        const float nameH = 13.0f * s;
+        const float nameY = fs.y - 50 * s;
+        float w = 0;
+        const auto motifBox = Rectangle<float>(face.getX(), nameY - 44 * s, face.getWidth(), 36 * s)
+                                  .withSizeKeepingCentre(jmin(face.getWidth(), 64 * s), 34 * s);
+        const auto motif = pedalMotif(pedal, motifBox, w);
+        printWithDepth(motif, stroke(w), pedal.print.withAlpha(0.8f));
+        text(g, pedal.label, { face.getX(), nameY, face.getWidth(), nameH },
+             faces.blackFont(nameH).withExtraKerningFactor(0.07f), pedal.print);
+        text(g, pedal.kind, { face.getX(), nameY + nameH + 1 * s, face.getWidth(), 8 * s },
+             faces.boldFont(7.0f * s).withExtraKerningFactor(0.22f), pedal.print.withAlpha(0.75f));
+    }
     // Footswitch nut and LED bezel (the widgets draw the cap and the light).
     const auto nut = Rectangle<float>(30 * s, 30 * s).withCentre(fs);
-    g.setGradientFill(ColourGradient(Colour(0xffe3e6e9), nut.getX(), nut.getY(), Colour(0xff4d5258), nut.getRight(),
-                                     nut.getBottom(), false));
     Path hex;
     hex.addPolygon(fs, 6, 15 * s, 0.0f);
+    softShadow(c, hex, Colours::black.withAlpha(0.5f), 2 * s, { 1 * s, 2 * s });
+    g.setGradientFill(ColourGradient(Colour(0xffe3e6e9), nut.getX(), nut.getY(), Colour(0xff4d5258), nut.getRight(),
+                                     nut.getBottom(), false));
     g.fillPath(hex);
     g.setColour(Colours::black.withAlpha(0.4f));
     g.strokePath(hex, PathStrokeType(0.6f * s));
     const auto led = map(pedal.led);
-    g.setColour(Colours::black.withAlpha(0.55f));
-    g.fillEllipse(Rectangle<float>(12 * s, 12 * s).withCentre(led));
-    g.setColour(Colours::white.withAlpha(0.25f));
-    g.drawEllipse(Rectangle<float>(12 * s, 12 * s).withCentre(led), 0.8f * s);
+    const auto bezel = Rectangle<float>(13 * s, 13 * s).withCentre(led);
+    g.setGradientFill(ColourGradient(Colour(0xffd9dde1), bezel.getX(), bezel.getY(), Colour(0xff3c4146),
+                                     bezel.getRight(), bezel.getBottom(), false));
+    g.fillEllipse(bezel);
+    g.setColour(Colour(0xff111214));
+    g.fillEllipse(bezel.reduced(1.6f * s));
     if (withControls)
     {
         for (auto k : pedal.knobs)

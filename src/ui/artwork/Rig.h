@@ -41,6 +41,7 @@ struct PedalSpec
     juce::Point<float> led, footswitch;     // centres, panel coordinates
     std::vector<juce::Point<float>> knobs;  // cap centres, panel coordinates
     bool deluxe;
+    const char* kind;  // printed under the name: "OVERDRIVE"
 };
 const std::vector<PedalSpec>& pedals();
 
@@ -58,6 +59,12 @@ void drawCabinetInBox(Canvas& c, juce::Rectangle<float> box, const CabinetSpec& 
 // which no widget sits on top.
 void drawPedal(Canvas& c, const PedalSpec& pedal, juce::Rectangle<float> targetPlate, bool withControls);
 juce::Path pedalOutline(juce::Rectangle<float> plate);
+// The model's emblem (a line drawing of what the pedal does) fitted into the
+// box: printed on the enclosure and shown on the strip badge. Stroke it with
+// the returned width.
+juce::Path pedalMotif(const PedalSpec& pedal, juce::Rectangle<float> box, float& strokeWidth);
+// The soft shadow an enclosure throws on the board (light from the upper left).
+void pedalShadow(Canvas& c, juce::Rectangle<float> plate);
 
 // The dark stage behind the rig (page fill with a soft light from the upper left).
 void drawStage(Canvas& c, juce::Rectangle<float> r);

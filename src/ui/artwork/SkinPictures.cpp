@@ -261,6 +261,12 @@ void panelShadow(Canvas& c, Rectangle<float> panel)
     c.g.restoreState();
 }
 
+void descriptionWell(Graphics& g, Rectangle<float> r)
+{
+    g.setColour(Colours::white.withAlpha(0.05f));
+    g.fillRoundedRectangle(r, 8.0f);
+}
+
 // A series on its page: every cabinet at one scale (the largest at which all
 // fit their boxes), standing on the line above the names, so an 8 x 10 stands
 // taller than a 1 x 12 as it would on a stage.
@@ -294,7 +300,7 @@ void stompBox(Canvas& c, const PedalSpec& p)
 
 void stompShadow(Canvas& c, const PedalSpec& p)
 {
-    softShadow(c, pedalOutline(p.plate.translated(4, 10)), Colours::black.withAlpha(0.75f), 10.0f);
+    pedalShadow(c, p.plate);
 }
 
 // Pedal browser button boxes (relative to the panel at (103, 293)).
@@ -533,7 +539,16 @@ std::vector<SkinElementArt> defaultSkin()
             }));
     }
     single("PedalPage_PedalBrowser_Background", 818, 259, [](Canvas& c) {
-        browserPanel(c, c.bounds());
+        // A lighter tint than the other browsers: the page shows frosted through it.
+        const auto r = c.bounds();
+        c.g.setGradientFill(ColourGradient(Colour(0x992b3643), 0, 0, Colour(0xb3161d25), 0, r.getBottom(), false));
+        c.g.fillRoundedRectangle(r, 12.0f);
+        c.g.setColour(Colours::white.withAlpha(0.10f));
+        c.g.drawRoundedRectangle(r.reduced(0.5f), 12.0f, 1.0f);
+        // The shelf the pedals stand on, and the well of the name and description.
+        c.g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.0f), 16, 0, Colours::white.withAlpha(0.07f), 409, 0, true));
+        c.g.fillRect(Rectangle<float>(16, 118, 786, 1));
+        descriptionWell(c.g, { 14, 126, 790, 110 });
         const PedalSlot slots[] = { { 2, { 128, 328, 35, 78 } },  { 8, { 191, 328, 43, 78 } }, { 3, { 258, 328, 43, 78 } },
                                     { 6, { 325, 328, 43, 78 } },  { 1, { 392, 328, 43, 78 } }, { 5, { 459, 328, 43, 78 } },
                                     { 4, { 526, 328, 43, 78 } },  { 7, { 597, 328, 35, 78 } }, { 0, { 660, 328, 43, 78 } },
@@ -542,7 +557,8 @@ std::vector<SkinElementArt> defaultSkin()
         for (auto& slot : slots)
         {
             const auto& p = pedals()[(size_t) slot.model];
-            const auto box = slot.box.translated(-103, -293);
+            // Inside the button's selection frame, which is drawn 1.5 px in from the box.
+            const auto box = slot.box.translated(-103, -293).reduced(3.5f);
             const float s = jmin(box.getWidth() / p.plate.getWidth(), box.getHeight() / p.plate.getHeight());
             const auto plate = Rectangle<float>(p.plate.getWidth() * s, p.plate.getHeight() * s).withCentre(box.getCentre());
             softShadow(c, pedalOutline(plate.translated(1, 3)), Colours::black.withAlpha(0.6f), 3.0f);

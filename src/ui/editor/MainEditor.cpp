@@ -94,7 +94,7 @@ void MainEditor::setupView_()
     // The page's fades change what the glass shows behind the dialogs.
     ampPageAnimationObserver = std::make_unique<ComponentAnimationObserver>(&ampPage->getAnimator());
     ampPageAnimationObserver->callback = [this] { triggerRefreshGlassyImage(); };
-    pedalPage = std::make_unique<PageStandIn>("PedalPage", juce::Colour(0xff30343a));
+    pedalPage = std::make_unique<PedalPageView>(processor, midiCCClient);
     contentLayer.addChildComponent(*pedalPage);
 
     header = std::make_unique<HeaderView>(processor, viewScaling);

@@ -2,12 +2,12 @@
 
 #include "ui/editor/InternalDialogComponentHost.h"
 #include "ui/amp/AmpPageView.h"
-#include "ui/editor/StandIns.h"
 #include "ui/foundation/ComponentAnimator.h"
 #include "ui/header/HeaderView.h"
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/InternalDialog.h"
 #include "ui/foundation/PluginMainComponent.h"
+#include "ui/pedals/PedalPageView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -84,7 +84,7 @@ public:
     // Parts the tests look at.
     HeaderView* getHeader() const noexcept { return header.get(); }
     AmpPageView* getAmpPage() const noexcept { return ampPage.get(); }
-    PageStandIn* getPedalPage() const noexcept { return pedalPage.get(); }
+    PedalPageView* getPedalPage() const noexcept { return pedalPage.get(); }
     TunerComponent* getTuner() const noexcept { return tuner.get(); }
     juce::Component* getMouseWall() const noexcept { return mouseWall.get(); }
     juce::Component* getBrowser() const noexcept { return browser.get(); }
@@ -125,7 +125,7 @@ private:
     std::unique_ptr<juce::Component> browser;
     std::unique_ptr<AmpPageView> ampPage;
     std::unique_ptr<ComponentAnimationObserver> ampPageAnimationObserver;
-    std::unique_ptr<PageStandIn> pedalPage;
+    std::unique_ptr<PedalPageView> pedalPage;
     std::unique_ptr<BlurEffectImageView> blurView;
     std::unique_ptr<juce_plugin_template::InternalDialogComponentHost> dialogHost;
     std::shared_ptr<plumo::ui::CachedBlur> glassyBlur;

@@ -213,6 +213,13 @@ void ComponentAnimator::animateComponent(juce::Component* component, const juce:
     }
 }
 
+juce::Rectangle<int> ComponentAnimator::getComponentDestination(juce::Component* component) const
+{
+    if (auto* task = findTaskFor(component))
+        return task->destination;
+    return component != nullptr ? component->getBounds() : juce::Rectangle<int>();
+}
+
 void ComponentAnimator::fadeOut(juce::Component* component, int millisecondsToTake, EasingType)
 {
     if (component == nullptr)

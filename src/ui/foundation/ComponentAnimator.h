@@ -41,6 +41,8 @@ public:
 
     bool isAnimating() const noexcept { return !tasks.isEmpty(); }
     bool isAnimating(juce::Component* component) const noexcept { return findTaskFor(component) != nullptr; }
+    // Where the running animation takes the component; its bounds when none runs.
+    juce::Rectangle<int> getComponentDestination(juce::Component* component) const;
 
     void timerCallback() override;
 

@@ -520,7 +520,6 @@ TEST(MainEditor, PagesLiftTheirDialogsIntoTheHostOverTheBlurOnlyForTheAmplifierP
     EXPECT_FALSE(host.isVisible());
 
     // The amplifier page presents its browser while the temporary tree asks for it.
-    juce::Component pedalDialog;
     auto& ampDialog = main.getAmpPage()->getAmpBrowser();
     f.processor->temporaryState.setProperty("AmpPage::PresentAmpBrowser", true, nullptr);
     uitest::pump(50);
@@ -535,14 +534,14 @@ TEST(MainEditor, PagesLiftTheirDialogsIntoTheHostOverTheBlurOnlyForTheAmplifierP
     EXPECT_FALSE(host.isVisible());
     EXPECT_FALSE(main.getBlurView()->isVisible());
 
-    main.getPedalPage()->setDialogComponent(&pedalDialog);
-    main.getPedalPage()->enterDialogState();
+    // The pedal page offers its browser while the temporary tree asks for it.
+    f.processor->temporaryState.setProperty(Ids::PedalPage_PresentPedalBrowser, true, nullptr);
+    uitest::pump(30);
     EXPECT_TRUE(host.isVisible());
-    EXPECT_EQ(pedalDialog.getParentComponent(), &host);
+    EXPECT_EQ(main.getPedalPage()->getBrowser().getParentComponent(), &host);
     EXPECT_FALSE(main.getBlurView()->isVisible());
-    // A page without a dialog component at exit takes every child away.
-    main.getPedalPage()->setDialogComponent(nullptr);
-    main.getPedalPage()->exitDialogState();
+    f.processor->temporaryState.setProperty(Ids::PedalPage_PresentPedalBrowser, false, nullptr);
+    uitest::pump(30);
     EXPECT_EQ(host.getNumChildComponents(), 0);
     EXPECT_FALSE(host.isVisible());
 }
