@@ -72,8 +72,9 @@ PY
 
 skins="$(dirname "$app")/share/Quillon/Quillon Plugin Suite/Skins"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_ui_gallery" "$out" "$skins"
-# The product window at 100, 60 and 160 %, with the tuner, the browser, the
-# about pane and the sample-rate alert; the audio/MIDI settings.
+# The product window at 100, 60 and 160 %, with the tuner, the preset browser, the
+# about pane, the file alert, the amplifier and cabinet browsers and the
+# audio/MIDI settings.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_editor_shots" "$out" "$skins"
 # The amplifier page: each amplifier on and off at 100 and 160 %.
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/gallery/quillon_amp_page_shots" "$out" "$skins"

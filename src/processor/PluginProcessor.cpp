@@ -778,9 +778,20 @@ void PluginProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce
 
 void PluginProcessor::applyUserIrPath_(const juce::String& path)
 {
+    // The pages show why the program's response did not load (read on the
+    // message thread only, like the tree).
+    auto publishProblem = [this](const juce::String& problem) {
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            return;
+        if (problem.isEmpty())
+            temporaryState.removeProperty(PropertyIdentifier::AmpPage_UserIrProblem, nullptr);
+        else
+            temporaryState.setProperty(PropertyIdentifier::AmpPage_UserIrProblem, problem, nullptr);
+    };
     if (path.isEmpty())
     {
         dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
+        publishProblem({});
         return;
     }
     const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(path);
@@ -789,12 +800,14 @@ void PluginProcessor::applyUserIrPath_(const juce::String& path)
     {
         dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, path.toStdString(), result.samples.data(),
                                               result.samples.size());
+        publishProblem({});
         return;
     }
     // The cabinet's user response falls silent, and the user hears why.
     dspProcessor->setProgramDataParameter(quillon_plugin::UserIrParam, std::string(), nullptr, 0);
-    notices.post(juce::translate("Impulse response not loaded"),
-                 file.getFullPathName() + "\n" + juce::translate(ImpulseResponseReader::describe(result.error)));
+    const auto reason = juce::translate(ImpulseResponseReader::describe(result.error));
+    publishProblem(file.getFullPathName() + "\n" + reason);
+    notices.post(juce::translate("Impulse response not loaded"), file.getFullPathName() + "\n" + reason);
 }
 
 ImpulseResponseReader::Result PluginProcessor::readIrFile(const juce::File& file)

@@ -30,5 +30,10 @@ static const juce::Identifier PedalPage_PedalBoard_ScrollBar_ReorderCollisionRat
     "PedalPage::PedalBoard::ScrollBar::ReorderCollisionRatio"
 };
 static const juce::Identifier Main_PresentDialog{ "Main::PresentDialog" };
+// The text of the error alert; the alert's usual text when empty.
+static const juce::Identifier Main_DialogMessage{ "Main::DialogMessage" };
+// Why the program's user impulse response could not be loaded; empty when it
+// loaded or there is none.
+static const juce::Identifier AmpPage_UserIrProblem{ "AmpPage::UserIrProblem" };
 
 } // namespace plumo::juce_plugin_template::PropertyIdentifier

@@ -1,8 +1,9 @@
 // Pictures of the product window for review by eye: the window at its first
-// size and at the smallest and largest view sizes, the about pane, the
-// sample-rate alert and the audio/MIDI settings (on stand-in devices, with a
-// device list open). The processor works on a temporary folder, so nothing of
-// the user's is read or written.
+// size and at the smallest and largest view sizes, the about pane, the file
+// alert (with and without a reason), the amplifier and cabinet browsers and the
+// audio/MIDI settings (on stand-in devices, with a device list open). The
+// processor works on a temporary folder, so nothing of the user's is read or
+// written.
 // Usage: quillon_editor_shots <out folder> <skins folder>
 #include "processor/PluginProcessor.h"
 #include "processor/PropertyIdentifier.h"
@@ -79,6 +80,34 @@ int main(int argc, char** argv)
         if (auto* dialog = main.getErrorDialog())
             if (auto* alert = dynamic_cast<plumo::quillon_plugin::ui::CommonAlert*>(dialog->getContent()))
                 alert->onClick();
+        // The same alert with the reason a page gave.
+        processor.temporaryState.setProperty(Ids::Main_DialogMessage,
+                                             "This file is invalid. The impulse-response file holds no samples.",
+                                             nullptr);
+        processor.temporaryState.setProperty(Ids::Main_PresentDialog, true, nullptr);
+        shot("editor-alert-reason.png");
+        if (auto* dialog = main.getErrorDialog())
+            if (auto* alert = dynamic_cast<plumo::quillon_plugin::ui::CommonAlert*>(dialog->getContent()))
+                alert->onClick();
+        // The amplifier browser, the cabinet browser on a series and on the
+        // user responses.
+        auto* cabinetType = processor.apvtsManager->getProgramParameterByIndex(28);
+        auto setCabinet = [&](int type) {
+            cabinetType->setValueNotifyingHost(cabinetType->convertTo0to1((float) type));
+            pump(50);
+        };
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, true, nullptr);
+        shot("editor-amp-browser.png");
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, false, nullptr);
+        setCabinet(9);
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentCabinetBrowser, true, nullptr);
+        shot("editor-cabinet-browser.png");
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentCabinetBrowser, false, nullptr);
+        setCabinet(13);
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentCabinetBrowser, true, nullptr);
+        shot("editor-user-ir.png");
+        processor.temporaryState.setProperty(Ids::AmpPage_PresentCabinetBrowser, false, nullptr);
+        setCabinet(9);
         for (int scaling : { 60, 160 })
         {
             processor.editorState.setProperty(Ids::ViewScaling, scaling, nullptr);
@@ -131,8 +160,9 @@ int main(int argc, char** argv)
         }
     }
     for (auto* name : { "editor-window.png", "editor-tuner.png", "editor-browser.png", "editor-about.png",
-                        "editor-alert.png", "editor-60.png", "editor-160.png", "settings-dialog.png",
-                        "settings-device-list.png" })
+                        "editor-alert.png", "editor-alert-reason.png", "editor-amp-browser.png",
+                        "editor-cabinet-browser.png", "editor-user-ir.png", "editor-60.png", "editor-160.png",
+                        "settings-dialog.png", "settings-device-list.png" })
         std::printf("wrote %s\n", out.getChildFile(name).getFullPathName().toRawUTF8());
     return ok ? 0 : 1;
 }

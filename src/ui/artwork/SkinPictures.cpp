@@ -42,6 +42,20 @@ void headerButton(Canvas& c, int kind, bool light)
     g.strokePath(p, iconStroke(c.w * 0.06f));
 }
 
+// The cabinet browse icon (16 x 16): four cabinet fronts in a grid, in line
+// with the chevrons beside it.
+void browseGrid(Canvas& c, bool forLightPlate)
+{
+    const auto ink = (forLightPlate ? Colour(0xff2d3238) : Colours::white).withAlpha(0.85f);
+    const auto area = c.bounds().reduced(2.5f);
+    const float gap = 2.0f, side = (area.getWidth() - gap) * 0.5f;
+    c.g.setColour(ink);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            c.g.drawRoundedRectangle(area.getX() + (float) col * (side + gap), area.getY() + (float) row * (side + gap),
+                                     side, side, 1.2f, 1.2f);
+}
+
 // A narrow chevron key (design 8 x 16: the picture is drawn inset by 4 each side).
 void narrowChevron(Canvas& c, bool right, bool light)
 {
@@ -129,25 +143,100 @@ void ampPlate(Canvas& c, Amp amp)
         screw(g, p, 3.0f, 0.7f);
 }
 
+// The cabinet plate under each amplifier (324 x 188): the head's faceplate
+// material (dark for the QV, brushed silver for the WN380, ivory for the
+// Ravelin, the tones its labels and knob styles are made for), at the height of
+// the faceplate beside it, with a shallow field for the controls.
 void cabinetPlate(Canvas& c, Amp amp)
 {
     auto& g = c.g;
-    const auto r = c.bounds().reduced(4.0f);
+    const auto r = Rectangle<float>(4.0f, 10.0f, 316.0f, 166.0f);
     Path shape;
-    shape.addRoundedRectangle(r, 8.0f);
-    softShadow(c, shape, Colours::black.withAlpha(0.55f), 6.0f, { 0, 3 });
+    shape.addRoundedRectangle(r, 7.0f);
+    softShadow(c, shape, Colours::black.withAlpha(0.6f), 7.0f, { 0, 3 });
     const auto col = ampPlateColour(amp);
-    g.setGradientFill(ColourGradient(col.brighter(0.12f), r.getX(), r.getY(), col.darker(0.3f), r.getX(), r.getBottom(),
-                                     false));
+    const bool light = ampPlateIsLight(amp);
+    g.setGradientFill(ColourGradient(col.brighter(light ? 0.10f : 0.16f), r.getX(), r.getY(), col.darker(0.3f),
+                                     r.getX(), r.getBottom(), false));
     g.fillPath(shape);
-    if (amp == Amp::QV)
+    if (ampPlateIsBrushed(amp))
         brushed(g, r, 31, 0.10f);
-    g.setColour(Colours::white.withAlpha(amp == Amp::QV ? 0.6f : 0.12f));
-    g.drawRoundedRectangle(r.reduced(0.5f), 8.0f, 1.0f);
-    g.setColour(ampLabelColour(amp).withAlpha(0.15f));
-    g.drawLine(100, 74, c.w - 20, 74, 0.8f);
-    for (auto p : { Point<float>(14, 14), Point<float>(c.w - 14, 14), Point<float>(14, c.h - 14), Point<float>(c.w - 14, c.h - 14) })
-        screw(g, p, 3.2f, 1.3f);
+    else
+        noise(c, r, 41 + (int) amp, 0.07f, &shape);
+
+    // Control field: a shallow recess, as on the faceplates.
+    const auto field = r.reduced(10.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
+    g.fillRoundedRectangle(field, 5.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
+    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
+    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
+    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
+    // A rule under the name row.
+    g.setColour(ampLabelColour(amp).withAlpha(0.22f));
+    g.drawLine(100, 74, field.getRight() - 12, 74, 0.8f);
+    if (amp == Amp::Ravelin)
+    {
+        g.setColour(Colour(0xffb3402f));
+        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
+    }
+    // Bevel and edge light from the upper left.
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
+                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
+    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(r, 7.0f, 1.0f);
+    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
+                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
+        screw(g, p, 3.0f, 1.3f);
+}
+
+// The cabinet stage's rocker switch (46 x 64): a bezel with a rocker pressed
+// in at the top when on, a lit ring in the top half, and a little more light
+// on hover.
+void cabinetRocker(Canvas& c, bool on, bool hover, bool forLightPlate)
+{
+    auto& g = c.g;
+    const auto bezel = Rectangle<float>(30.0f, 50.0f).withCentre(c.bounds().getCentre());
+    Path bezelShape;
+    bezelShape.addRoundedRectangle(bezel, 6.0f);
+    softShadow(c, bezelShape, Colours::black.withAlpha(forLightPlate ? 0.35f : 0.6f), 2.5f, { 0, 1.5f });
+    g.setGradientFill(ColourGradient(Colour(0xff3a4048), bezel.getX(), bezel.getY(), Colour(0xff0e1013),
+                                     bezel.getRight(), bezel.getBottom(), false));
+    g.fillPath(bezelShape);
+    g.setColour(Colours::white.withAlpha(0.18f));
+    g.drawRoundedRectangle(bezel.reduced(0.5f), 6.0f, 0.8f);
+
+    const auto well = bezel.reduced(4.0f);
+    g.setColour(Colour(0xff050607));
+    g.fillRoundedRectangle(well, 4.0f);
+    // The rocker: the pressed half is darker and narrower in perspective.
+    const auto top = well.withHeight(well.getHeight() * 0.5f).reduced(1.0f, 0.8f);
+    const auto bottom = well.withTrimmedTop(well.getHeight() * 0.5f).reduced(1.0f, 0.8f);
+    const auto raised = Colour(0xff2c3138), pressed = Colour(0xff15181c);
+    auto half = [&](Rectangle<float> h, bool isPressed, bool upper) {
+        g.setGradientFill(ColourGradient((isPressed ? pressed : raised).brighter(upper ? 0.25f : 0.05f), h.getX(),
+                                         upper ? h.getY() : h.getBottom(), (isPressed ? pressed : raised).darker(0.3f),
+                                         h.getX(), upper ? h.getBottom() : h.getY(), false));
+        g.fillRoundedRectangle(h, 3.0f);
+        if (!isPressed)
+        {
+            g.setColour(Colours::white.withAlpha(hover ? 0.22f : 0.14f));
+            g.drawLine(h.getX() + 2, upper ? h.getY() + 0.6f : h.getBottom() - 0.6f, h.getRight() - 2,
+                       upper ? h.getY() + 0.6f : h.getBottom() - 0.6f, 0.8f);
+        }
+    };
+    half(top, on, true);
+    half(bottom, !on, false);
+    // Symbols: the power mark above (lit when on), a bar below.
+    const auto lit = Colour(0xff4aa8ff);
+    Path sym = powerSymbol(top.getCentre(), 5.0f);
+    if (on)
+        glow(c, sym, lit.withAlpha(hover ? 0.95f : 0.75f), 3.0f);
+    g.setColour(on ? lit.brighter(hover ? 0.35f : 0.1f) : Colour(0xff8a939d).withAlpha(hover ? 0.9f : 0.65f));
+    g.strokePath(sym, iconStroke(1.4f));
+    g.setColour(Colour(0xff8a939d).withAlpha(hover ? 0.8f : 0.55f));
+    g.fillRoundedRectangle(Rectangle<float>(8.0f, 1.6f).withCentre(bottom.getCentre()), 0.8f);
 }
 
 void browserPanel(Canvas& c, Rectangle<float> r)
@@ -178,12 +267,30 @@ void descriptionWell(Graphics& g, Rectangle<float> r)
     g.fillRoundedRectangle(r, 8.0f);
 }
 
+// A series on its page: every cabinet at one scale (the largest at which all
+// fit their boxes), standing on the line above the names, so an 8 x 10 stands
+// taller than a 1 x 12 as it would on a stage.
 void cabinetSeriesPage(Canvas& c, const std::vector<std::pair<int, Rectangle<float>>>& slots)
 {
     browserPanel(c, c.bounds());
+    float s = 1.0e6f;
     for (auto& [type, box] : slots)
-        drawCabinetInBox(c, box, cabinetOfType(type));
-    descriptionWell(c.g, { 208, 333, 544, 137 });
+    {
+        const auto natural = cabinetSize(cabinetOfType(type));
+        s = jmin(s, box.getWidth() / natural.x, box.getHeight() / natural.y);
+    }
+    for (auto& [type, box] : slots)
+    {
+        const auto& cab = cabinetOfType(type);
+        const auto natural = cabinetSize(cab);
+        const auto r = Rectangle<float>(natural.x * s, natural.y * s)
+                           .withCentre(box.getCentre())
+                           .withBottomY(box.getBottom() - 2.0f);
+        Path footprint;
+        footprint.addEllipse(r.getX(), r.getBottom() - 3 * s, r.getWidth(), 6 * s);
+        softShadow(c, footprint, Colours::black.withAlpha(0.7f), 4 * s);
+        drawCabinet(c, r, cab);
+    }
 }
 
 void stompBox(Canvas& c, const PedalSpec& p)
@@ -222,12 +329,25 @@ std::vector<SkinElementArt> defaultSkin()
         const std::pair<Amp, Rectangle<float>> areas[] = { { Amp::WN380, { 72, 149, 283, 92 } },
                                                           { Amp::QV, { 422, 183, 209, 58 } },
                                                           { Amp::Ravelin, { 709, 184, 181, 57 } } };
+        // A soft pool of light on the shelf the heads stand on.
+        {
+            Graphics::ScopedSaveState save(c.g);
+            c.g.addTransform(AffineTransform::scale(3.2f, 1.0f, 480, 240));
+            c.g.setGradientFill(ColourGradient(Colours::white.withAlpha(0.06f), 480, 240, Colours::transparentWhite, 480,
+                                               110, true));
+            c.g.fillRect(Rectangle<float>(340, 110, 280, 180));
+        }
+        c.g.setColour(Colours::white.withAlpha(0.05f));
+        c.g.drawLine(60, 242.5f, 900, 242.5f, 0.8f);
         for (auto& [amp, area] : areas)
         {
             const float s = jmin(area.getWidth() / headSize().x, area.getHeight() / headSize().y);
-            drawAmpHead(c, Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre()), amp, true);
+            const auto head = Rectangle<float>(headSize().x * s, headSize().y * s).withCentre(area.getCentre());
+            Path footprint;
+            footprint.addEllipse(head.getX() + 4 * s, head.getBottom() - 3 * s, head.getWidth() - 8 * s, 6 * s);
+            softShadow(c, footprint, Colours::black.withAlpha(0.75f), 4 * s);
+            drawAmpHead(c, head, amp, true);
         }
-        descriptionWell(c.g, { 237, 334, 486, 137 });
     });
     for (auto amp : allAmps)
     {
@@ -335,18 +455,47 @@ std::vector<SkinElementArt> defaultSkin()
         for (float x : { 77.0f, 222.0f, 367.0f, 513.0f, 658.0f, 804.0f })
             user.push_back({ 13, { x, 176, 97, 100 } });
         cabinetSeriesPage(c, user);
+        const auto natural = cabinetSize(cabinetOfType(13));
+        for (auto& [type, box] : user)
+        {
+            // An impulse on each blank front: a spike and its decaying ring.
+            const float s = jmin(box.getWidth() / natural.x, box.getHeight() / natural.y);
+            const auto front = Rectangle<float>(natural.x * s, natural.y * s)
+                                   .withCentre(box.getCentre())
+                                   .withBottomY(box.getBottom())
+                                   .reduced(26 * s);
+            Path wave;
+            const float mid = front.getCentreY() + front.getHeight() * 0.12f;
+            wave.startNewSubPath(front.getX(), mid);
+            for (int i = 0; i <= 60; ++i)
+            {
+                const float t = (float) i / 60.0f;
+                const float a = t < 0.08f ? 0.0f : std::exp(-(t - 0.08f) * 7.0f) * std::sin((t - 0.08f) * 50.0f + 1.5f);
+                wave.lineTo(front.getX() + front.getWidth() * t, mid - a * front.getHeight() * 0.42f);
+            }
+            glow(c, wave, palette::lightText.withAlpha(0.25f), 2.0f);
+            c.g.setColour(palette::lightText.withAlpha(0.55f));
+            c.g.strokePath(wave, iconStroke(1.1f));
+            // A round seat for the import button beside the slot's name.
+            const auto seat = Rectangle<float>(20.0f, 20.0f).withCentre({ box.getX() + 89.0f, 284.0f });
+            c.g.setColour(Colours::white.withAlpha(0.16f));
+            c.g.fillEllipse(seat);
+            c.g.setColour(Colours::white.withAlpha(0.22f));
+            c.g.drawEllipse(seat.reduced(0.5f), 0.8f);
+        }
     });
     single("AmpPage_CabinetBrowser_UserPage_Shadow", 1024, 576, [](Canvas& c) { panelShadow(c, { 32, 32, 960, 512 }); });
 
-    // Cabinet panel buttons: index 0 for the light plate (QV), 1 otherwise.
+    // Cabinet panel buttons: index 0 light icons for the QV's dark field, 1
+    // dark icons for the light fields.
     for (auto [id, kind] : { std::pair<const char*, int>{ "AmpPage_CabinetControl_Button_Browse", 0 },
                              { "AmpPage_CabinetControl_Button_Next", 2 },
                              { "AmpPage_CabinetControl_Button_Previous", 1 } })
     {
         auto& list = element(id);
         for (int i = 0; i < 2; ++i)
-            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { headerButton(c, 0, i == 0); })
-                                     : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 0); }));
+            list.push_back(kind == 0 ? art(indexed(i), 16, 16, [i](Canvas& c) { browseGrid(c, i == 1); })
+                                     : art(indexed(i), 8, 16, [i, kind = kind](Canvas& c) { narrowChevron(c, kind == 2, i == 1); }));
     }
     element("Default");
     single("LookAndFeel_Icon_Button_Close", 12, 16, [](Canvas& c) {
@@ -433,13 +582,14 @@ std::vector<SkinElementArt> defaultSkin()
             list.push_back(art(indexed((int) list.size()), 324, 188, [amp](Canvas& c) { cabinetPlate(c, amp); }));
     }
     {
-        // Two sets of four (off, off hovered, on, on hovered): dark, then light.
+        // Two sets of four (off, off hovered, on, on hovered): for the light
+        // fields, then for the QV's dark field.
         auto& list = element("CabinetControl_PowerButton_Dark");
         for (int set = 0; set < 2; ++set)
             for (int on = 0; on < 2; ++on)
                 for (int hover = 0; hover < 2; ++hover)
                     list.push_back(art(indexed((int) list.size()), 46, 64, [set, on, hover](Canvas& c) {
-                        powerButton(c, on == 1, hover == 1, set == 1);
+                        cabinetRocker(c, on == 1, hover == 1, set == 0);
                     }));
     }
     return skin;

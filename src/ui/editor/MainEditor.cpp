@@ -448,7 +448,10 @@ void MainEditor::presentDialog()
     juce::Component::SafePointer<MainEditor> safe(this);
     auto alert = std::make_unique<CommonAlert>();
     alert->setTitleText("Error");
-    alert->setMessageText("This file is invalid. Supported sample rate is 48 kHz.");
+    // The page that raised the alert may say why the file cannot be used.
+    const auto message = temporaryTree.getProperty(juce_plugin_template::PropertyIdentifier::Main_DialogMessage)
+                             .toString();
+    alert->setMessageText(message.isNotEmpty() ? message : "This file is invalid. Supported sample rate is 48 kHz.");
     alert->onClick = [safe] {
         if (safe != nullptr)
             safe->dismissDialog();
@@ -467,11 +470,15 @@ void MainEditor::presentDialog()
 
 void MainEditor::dismissDialog()
 {
+    // Only this alert goes: another one may be presented before the message
+    // arrives.
     juce::Component::SafePointer<MainEditor> safe(this);
-    juce::MessageManager::callAsync([safe] {
-        if (safe != nullptr)
+    juce::Component::SafePointer<Dialogue> dismissed(errorDialog.get());
+    juce::MessageManager::callAsync([safe, dismissed] {
+        if (safe != nullptr && dismissed != nullptr && safe->errorDialog.get() == dismissed.getComponent())
             safe->errorDialog = nullptr;
     });
+    temporaryTree.removeProperty(juce_plugin_template::PropertyIdentifier::Main_DialogMessage, nullptr);
     errorDialogRequested = false;
 }
 

@@ -277,6 +277,19 @@ TEST(MainEditor, SampleRateAlertShowsOncePerError)
     EXPECT_NE(main.getErrorDialog(), nullptr);
     state.setProperty(Ids::Main_PresentDialog, false, nullptr);
     EXPECT_NE(main.getErrorDialog(), nullptr); // false presents and removes nothing
+
+    // A page may say why its file cannot be used; dismissing forgets it.
+    state.setProperty(Ids::Main_DialogMessage, "This file is invalid. It holds no samples.", nullptr);
+    state.setProperty(Ids::Main_PresentDialog, true, nullptr);
+    alert = dynamic_cast<quillon_plugin::ui::CommonAlert*>(main.getErrorDialog()->getContent());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getMessageLabel().getText(), "This file is invalid. It holds no samples.");
+    alert->onClick();
+    EXPECT_FALSE(state.hasProperty(Ids::Main_DialogMessage));
+    // An alert raised at once after the dismissal stays.
+    state.setProperty(Ids::Main_PresentDialog, true, nullptr);
+    uitest::pump(20);
+    EXPECT_NE(main.getErrorDialog(), nullptr);
 }
 
 TEST(MainEditor, LibraryNoticesAreShownInOrderWhenTheBrowserOpens)
