@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# From a fresh home: start, unmute the input in the settings dialog, hear the
+# first-start rig, open the preset browser from the program name, load a
+# factory preset and hear it, toggle the tuner and undo and redo that with the
+# keys, quit, restart: the same rig and the same sound; a second restart
+# renders the test signal bit for bit as the first one did.
+# Usage: presets_restart.sh <application binary> <quillon_e2e_audio>
+set -u
+app="$1"
+audio="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/e2e_lib.sh" presets_restart "$@"
+
+# Header (design coordinates): the program name's click area (265, 20, 177, 14)
+# inside the strip at (249, 11); the tuner icon (684, 17, 16, 18).
+program_name=(353 27)
+tuner_icon=(692 26)
+tuner_panel=(579 48 226 113)
+# Preset browser: the program grid (344, 87, 613, 441), two columns of cells
+# 264 x 44, the second column at x 328 of the grid (its scroll bar takes 8 of
+# the 613), the favourite star at (232, 14) of a cell. The grid lists the
+# library in order: "Amber Valve", "Arena Drive", ...; "Arena Drive" is row 1,
+# the first row of the second column.
+browser_grid=(344 100 613 420)
+arena_drive=(772 109)
+
+start_app first || finish
+unmute_input
+render first_start
+check heard first_start plain
+
+log "open the preset browser from the program name"
+shot closed
+click "${program_name[@]}"
+sleep 0.5
+shot browser
+region_differs closed browser "${browser_grid[@]}" || fail "the preset browser did not open"
+
+log "load \"Arena Drive\" with a double click (loads, closes the browser)"
+double_click "${arena_drive[@]}"
+sleep 1
+shot loaded
+region_differs browser loaded "${browser_grid[@]}" || fail "the browser stayed open after the double click"
+# The tails of the first render die away before the next one starts from rest.
+sleep 2
+render arena_drive
+check heard arena_drive drive
+check different first_start arena_drive
+
+log "tuner on, undo (Ctrl+Z), redo (Ctrl+Shift+Z)"
+click "${tuner_icon[@]}"
+sleep 0.5
+shot tuner_on
+region_differs loaded tuner_on "${tuner_panel[@]}" || fail "the tuner icon did not show the tuner"
+key ctrl+z
+sleep 0.5
+shot tuner_undone
+region_differs loaded tuner_undone "${tuner_panel[@]}" && fail "Ctrl+Z did not take the tuner away"
+key ctrl+shift+z
+sleep 0.5
+shot tuner_redone
+region_differs tuner_on tuner_redone "${tuner_panel[@]}" && fail "Ctrl+Shift+Z did not bring the tuner back"
+
+quit_app
+[ "$(state Tuner_On)" = "1.0" ] || fail "the state saved at quit has the tuner at $(state Tuner_On), not on"
+saved_values first
+
+log "restart"
+start_app second || finish
+shot restarted
+region_differs tuner_redone restarted "${tuner_panel[@]}" && fail "the restarted window does not show the tuner as it was left"
+render restarted
+# The first session's engine carries its history (the first rig's tails, the
+# preset's fades) a hundred dB down; a fresh start with the saved state has
+# none, so the first render after each start is the same bit for bit.
+check close arena_drive restarted -90
+quit_app
+saved_values second
+
+log "restart once more"
+start_app third || finish
+render restarted_again
+check identical restarted restarted_again
+quit_app
+saved_values third
+same_values first second
+same_values second third
+finish
