@@ -10,6 +10,7 @@
   close <a> <b> <dBFS>                             renders a and b apart by less than dBFS
                                                    at every sample
   different <a> <b>                                renders a and b clearly apart
+  program <settings file>                          the path of the program the saved state names
 """
 import struct
 import sys
@@ -144,11 +145,31 @@ def different(a, b):
     return [] if d > 0.1 else [f"{a} and {b} sound the same (difference {d:.4f} of the level)"]
 
 
+def program(settings):
+    import xml.etree.ElementTree as ET
+    root = ET.parse(settings).getroot()
+    text = next((v.get("val") for v in root.iter("VALUE") if v.get("name") == "filterState"), None)
+    if text is None:
+        return ["the settings hold no processor state"]
+    size, _, chars = text.partition(".")
+    table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    n = 0
+    for i, c in enumerate(chars):
+        n |= table.index(c) << (6 * i)
+    data = (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+    length = int.from_bytes(data[4:8], "little")
+    state = ET.fromstring(data[8:8 + length].decode("utf-8"))
+    operator = ET.fromstring(state.get("ProgramOperator", "<none/>"))
+    print(operator.get("lastLoadedProgramPath", ""))
+    return []
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "differs":
         sys.exit(0 if differs(*args) else 1)
-    problems = {"heard": heard, "identical": identical, "close": close, "different": different}[command](*args)
+    problems = {"heard": heard, "identical": identical, "close": close, "different": different,
+                "program": program}[command](*args)
     for p in problems:
         print(p)
     sys.exit(1 if problems else 0)

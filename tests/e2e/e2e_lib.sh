@@ -31,7 +31,7 @@ e2e_cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
   if [ -n "$artifacts" ]; then
     mkdir -p "$artifacts/$name"
-    cp -r "$work"/*.wav "$work"/*.log "$work"/*.xwd "$work"/*.settings "$artifacts/$name/" 2>/dev/null
+    cp -r "$work"/*.wav "$work"/*.log "$work"/*.xwd "$work"/*.settings "$work"/*.txt "$artifacts/$name/" 2>/dev/null
   fi
   cleanup
 }
@@ -193,8 +193,36 @@ unmute_input() {
   [ "$(product_top)" = "0" ] || fail "the bar that says the input is muted is still there"
 }
 
+# Opens the preset browser from the program name in the header and loads
+# "Arena Drive" with a double click in the program grid (which loads and
+# closes the browser). Header: the program name's click area (265, 20, 177,
+# 14) inside the strip at (249, 11). Preset browser: the program grid (344,
+# 87, 613, 441) in two columns of 264 x 44 cells, the second column at x 328
+# of the grid (its scroll bar takes 8 of the 613), a cell's favourite star at
+# (232, 14). The grid lists the library in order, "Amber Valve", "Arena
+# Drive", ...: "Arena Drive" is the first cell of the second column.
+program_name=(353 27)
+browser_grid=(344 100 613 420)
+arena_drive=(772 109)
+load_arena_drive() {
+  log "open the preset browser from the program name"
+  shot browser_closed
+  click "${program_name[@]}"
+  sleep 0.5
+  shot browser_open
+  region_differs browser_closed browser_open "${browser_grid[@]}" || fail "the preset browser did not open"
+  log "load \"Arena Drive\" with a double click (loads, closes the browser)"
+  double_click "${arena_drive[@]}"
+  sleep 1
+  shot arena_drive_loaded
+  region_differs browser_open arena_drive_loaded "${browser_grid[@]}" || fail "the browser stayed open after the double click"
+}
+
 # state <id>: a parameter's value in the state the application saved at quit.
 state() { $py "$smoke/state_value.py" "$settings" "$1" | sed 's/^[^ ]* //'; }
+
+# The path of the program the state saved at the last quit names.
+program_path() { $py "$here/e2e_check.py" program "$settings"; }
 
 # saved_values <name>: every parameter of the state saved at the last quit.
 saved_values() { $py "$smoke/state_value.py" "$settings" '*' > "$work/$1_values.txt"; }

@@ -11,38 +11,18 @@ audio="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/e2e_lib.sh" presets_restart "$@"
 
-# Header (design coordinates): the program name's click area (265, 20, 177, 14)
-# inside the strip at (249, 11); the tuner icon (684, 17, 16, 18).
-program_name=(353 27)
+# Header (design coordinates): the tuner icon (684, 17, 16, 18); the tuner
+# panel it shows (579, 48, 226, 113).
 tuner_icon=(692 26)
 tuner_panel=(579 48 226 113)
-# Preset browser: the program grid (344, 87, 613, 441), two columns of cells
-# 264 x 44, the second column at x 328 of the grid (its scroll bar takes 8 of
-# the 613), the favourite star at (232, 14) of a cell. The grid lists the
-# library in order: "Amber Valve", "Arena Drive", ...; "Arena Drive" is row 1,
-# the first row of the second column.
-browser_grid=(344 100 613 420)
-arena_drive=(772 109)
 
 start_app first || finish
 unmute_input
 render first_start
 check heard first_start plain
 
-log "open the preset browser from the program name"
-shot closed
-click "${program_name[@]}"
-sleep 0.5
-shot browser
-region_differs closed browser "${browser_grid[@]}" || fail "the preset browser did not open"
-
-log "load \"Arena Drive\" with a double click (loads, closes the browser)"
-double_click "${arena_drive[@]}"
+load_arena_drive
 sleep 1
-shot loaded
-region_differs browser loaded "${browser_grid[@]}" || fail "the browser stayed open after the double click"
-# The tails of the first render die away before the next one starts from rest.
-sleep 2
 render arena_drive
 check heard arena_drive drive
 check different first_start arena_drive
@@ -51,11 +31,11 @@ log "tuner on, undo (Ctrl+Z), redo (Ctrl+Shift+Z)"
 click "${tuner_icon[@]}"
 sleep 0.5
 shot tuner_on
-region_differs loaded tuner_on "${tuner_panel[@]}" || fail "the tuner icon did not show the tuner"
+region_differs arena_drive_loaded tuner_on "${tuner_panel[@]}" || fail "the tuner icon did not show the tuner"
 key ctrl+z
 sleep 0.5
 shot tuner_undone
-region_differs loaded tuner_undone "${tuner_panel[@]}" && fail "Ctrl+Z did not take the tuner away"
+region_differs arena_drive_loaded tuner_undone "${tuner_panel[@]}" && fail "Ctrl+Z did not take the tuner away"
 key ctrl+shift+z
 sleep 0.5
 shot tuner_redone
@@ -63,6 +43,10 @@ region_differs tuner_on tuner_redone "${tuner_panel[@]}" && fail "Ctrl+Shift+Z d
 
 quit_app
 [ "$(state Tuner_On)" = "1.0" ] || fail "the state saved at quit has the tuner at $(state Tuner_On), not on"
+case "$(program_path)" in
+  */Factory/"Arena Drive.xml") ;;
+  *) fail "the state saved at quit names the program '$(program_path)', not the factory's \"Arena Drive\"" ;;
+esac
 saved_values first
 
 log "restart"
