@@ -51,6 +51,8 @@ app_window() {
 }
 
 start_app() {
+  local t0
+  t0=$(date +%s%N)
   "$app" > "$work/$1.log" 2>&1 &
   app_pid=$!
   win=""
@@ -60,10 +62,13 @@ start_app() {
     sleep 0.1
   done
   [ -n "$win" ] || { fail "no window after 15 s (log: $(tail -3 "$work/$1.log"))"; return 1; }
+  local t1
+  t1=$(date +%s%N)
   for _ in $(seq 100); do
     jack_lsp 2>/dev/null | grep -q "^Quillon Plugin Suite:out_2$" && break
     sleep 0.1
   done
+  log "started ($1): window after $(((t1 - t0) / 1000000)) ms, audio ports after $((($(date +%s%N) - t0) / 1000000)) ms"
   # The first frames, the start-up synchronisation and the half second after
   # which the processor clears the undo history.
   sleep 1.5
@@ -94,21 +99,21 @@ product_top() {
 click() {
   local top
   top=$(product_top)
-  xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) click "${3:-1}"
+  timeout 5 xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) click "${3:-1}"
   sleep 0.4
 }
 
 double_click() {
   local top
   top=$(product_top)
-  xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) click --repeat 2 --delay 80 1
+  timeout 5 xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) click --repeat 2 --delay 80 1
   sleep 0.4
 }
 
 hover() {
   local top
   top=$(product_top)
-  xdotool mousemove --window "$win" --sync "$1" $(($2 + top))
+  timeout 5 xdotool mousemove --window "$win" --sync "$1" $(($2 + top))
   sleep 0.3
 }
 
@@ -116,7 +121,7 @@ hover() {
 drag() {
   local top i steps=12
   top=$(product_top)
-  xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) mousedown 1
+  timeout 5 xdotool mousemove --window "$win" --sync "$1" $(($2 + top)) mousedown 1
   sleep 0.15
   for i in $(seq $steps); do
     xdotool mousemove --window "$win" $(($1 + ($3 - $1) * i / steps)) $(($2 + top + ($4 - $2) * i / steps))
@@ -129,7 +134,7 @@ drag() {
 
 # key <keys...>: keys to the window that has the focus (the application's).
 key() {
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --clearmodifiers "$@"
   sleep 0.4
 }
@@ -184,9 +189,9 @@ unmute_input() {
   done
   [ -n "$dialog" ] || { fail "Ctrl+, opened no settings dialog"; return 1; }
   sleep 0.3
-  xdotool mousemove --window "$dialog" --sync 325 24 click 1
+  timeout 5 xdotool mousemove --window "$dialog" --sync 325 24 click 1
   sleep 0.3
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null
   xdotool key Escape
   sleep 0.5
   xdotool search --onlyvisible --name "^Audio/MIDI Settings" > /dev/null 2>&1 && fail "Escape did not close the settings dialog"

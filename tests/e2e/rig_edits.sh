@@ -154,7 +154,7 @@ if $has_save; then
     # The framework's own chooser (no desktop chooser is installed): its file
     # name box lies 62 px above the window's bottom edge whatever its size.
     eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/chooser_/')"
-    xdotool mousemove --window "$chooser" --sync $((chooser_WIDTH / 2 + 25)) $((chooser_HEIGHT - 62)) click 1
+    timeout 5 xdotool mousemove --window "$chooser" --sync $((chooser_WIDTH / 2 + 25)) $((chooser_HEIGHT - 62)) click 1
     sleep 0.3
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 30 "E2E Rig"
