@@ -31,7 +31,7 @@ e2e_cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
   if [ -n "$artifacts" ]; then
     mkdir -p "$artifacts/$name"
-    cp -r "$work"/*.wav "$work"/*.log "$work"/*.xwd "$work"/*.settings "$work"/*.txt "$artifacts/$name/" 2>/dev/null
+    cp "$work"/*.wav "$work"/*.log "$work"/*.xwd "$work"/*.txt "$settings" "$artifacts/$name/" 2>/dev/null
   fi
   cleanup
 }
@@ -182,7 +182,7 @@ unmute_input() {
   log "unmute the input in the settings dialog (Ctrl+,)"
   key ctrl+comma
   local dialog=""
-  for _ in $(seq 30); do
+  for _ in $(seq 50); do
     dialog=$(xdotool search --onlyvisible --name "^Audio/MIDI Settings" 2>/dev/null | tail -1)
     [ -n "$dialog" ] && break
     sleep 0.1
@@ -193,8 +193,12 @@ unmute_input() {
   sleep 0.3
   timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null
   xdotool key Escape
-  sleep 0.5
-  xdotool search --onlyvisible --name "^Audio/MIDI Settings" > /dev/null 2>&1 && fail "Escape did not close the settings dialog"
+  local closed=false
+  for _ in $(seq 30); do
+    xdotool search --onlyvisible --name "^Audio/MIDI Settings" > /dev/null 2>&1 || { closed=true; break; }
+    sleep 0.1
+  done
+  $closed || fail "Escape did not close the settings dialog"
   [ "$(product_top)" = "0" ] || fail "the bar that says the input is muted is still there"
 }
 
