@@ -27,10 +27,11 @@ fi
 
 # Header: page buttons, pedal board (130, 12, 20, 29) and amplifier and
 # cabinet (167, 12, 26, 29); the strip (249, 11, 297, 32) with its save icon at
-# (262, 7, 16, 16).
+# (262, 7, 16, 16) and the program name at (16, 9, 177, 14).
 pedal_page=(140 26)
 amp_page=(180 26)
 save_icon=(519 26)
+name_label=(265 20 177 14)
 # Amplifier page: the amplifier panel (44, 398, 640, 188) shows its header
 # icons only while the pointer is inside (16, 16) to (623, 171) of it; its
 # next icon at (219, 24, 24, 24) steps the amplifier type (WN380 -> Ravelin).
@@ -141,6 +142,8 @@ fi
 
 if $has_save; then
   log "save under a new name: the save icon, then the file chooser"
+  hover 600 300
+  shot before_save
   click "${save_icon[@]}"
   chooser=""
   for _ in $(seq 30); do
@@ -163,6 +166,9 @@ if $has_save; then
   fi
   saved=$(find "$HOME/Documents" -name "E2E Rig.xml" 2>/dev/null | head -1)
   [ -n "$saved" ] || fail "no preset file \"E2E Rig.xml\" in the user's presets"
+  hover 600 300
+  shot after_save
+  region_differs before_save after_save "${name_label[@]}" || fail "the header still shows the old program name"
 else
   skip_step "save under a new name" "the header's program strip (branch header: src/ui/header/)"
 fi
