@@ -29,7 +29,11 @@ skipped=()
 
 e2e_cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  # Kept always where E2E_ARTIFACTS names a folder, else after a failure in
+  # the folder the build gives (E2E_FAILURE_ARTIFACTS).
+  [ -z "$artifacts" ] && [ $failures -gt 0 ] && artifacts="${E2E_FAILURE_ARTIFACTS:-}"
   if [ -n "$artifacts" ]; then
+    rm -rf "${artifacts:?}/$name"
     mkdir -p "$artifacts/$name"
     cp "$work"/*.wav "$work"/*.log "$work"/*.xwd "$work"/*.txt "$settings" "$artifacts/$name/" 2>/dev/null
   fi
