@@ -154,6 +154,25 @@ region_differs() {
   $py "$here/e2e_check.py" differs "$work/$1.xwd" "$work/$2.xwd" "$3" "$4" "$5" "$6" "$(cat "$work/$1.top")" "$(cat "$work/$2.top")"
 }
 
+# expect changed|unchanged <shot a> <shot b> <x> <y> <w> <h> <message>: takes
+# shot b until its region has changed (or not) against shot a, for up to 3 s
+# (a repaint may come a little later on a loaded machine); fails with the
+# message otherwise.
+expect() {
+  local want="$1" a="$2" b="$3" message="$8"
+  for _ in $(seq 12); do
+    shot "$b"
+    if region_differs "$a" "$b" "$4" "$5" "$6" "$7" > "$work/region.txt"; then
+      [ "$want" = changed ] && { cat "$work/region.txt"; return 0; }
+    else
+      [ "$want" = unchanged ] && { cat "$work/region.txt"; return 0; }
+    fi
+    sleep 0.25
+  done
+  cat "$work/region.txt"
+  fail "$message"
+}
+
 # render <name>: plays the test signal and records <name>-out.wav.
 render() {
   "$audio" "$work/$1" > "$work/$1.log" 2>&1 || { fail "rendering $1: $(cat "$work/$1.log")"; return 1; }
@@ -206,29 +225,30 @@ unmute_input() {
   [ "$(product_top)" = "0" ] || fail "the bar that says the input is muted is still there"
 }
 
-# Opens the preset browser from the program name in the header and loads
-# "Arena Drive" with a double click in the program grid (which loads and
-# closes the browser). Header: the program name's click area (265, 20, 177,
-# 14) inside the strip at (249, 11). Preset browser: the program grid (344,
-# 87, 613, 441) in two columns of 264 x 44 cells, the second column at x 328
-# of the grid (its scroll bar takes 8 of the 613), a cell's favourite star at
-# (232, 14). The grid lists the library in order, "Amber Valve", "Arena
-# Drive", ...: "Arena Drive" is the first cell of the second column.
+# Opens the preset browser from the program name in the header, loads "Arena
+# Drive" with a click in the program grid and closes the browser with its
+# close button. Header: the program name's click area (265, 20, 177, 14)
+# inside the strip at (249, 11). Preset browser: the title (79, 52, 219, 16)
+# and the search field (347, 49, 245, 24), looked at to tell it is open; the
+# program grid (344, 87, 613, 441) in two columns of 264 x 44 cells, the
+# second column at x 328 of the grid (its scroll bar takes 8 of the 613), a
+# cell's favourite star at (232, 14); the close button (939, 50, 16, 16). The
+# grid lists the library in order, "Amber Valve", "Arena Drive", ...: "Arena
+# Drive" is the first cell of the second column.
 program_name=(353 27)
-browser_grid=(344 100 613 420)
+browser_top=(79 49 513 24)
 arena_drive=(772 109)
+browser_close=(947 58)
 load_arena_drive() {
   log "open the preset browser from the program name"
   shot browser_closed
   click "${program_name[@]}"
-  sleep 0.5
-  shot browser_open
-  region_differs browser_closed browser_open "${browser_grid[@]}" || fail "the preset browser did not open"
-  log "load \"Arena Drive\" with a double click (loads, closes the browser)"
-  double_click "${arena_drive[@]}"
+  expect changed browser_closed browser_open "${browser_top[@]}" "the preset browser did not open"
+  log "load \"Arena Drive\" with a click, close the browser"
+  click "${arena_drive[@]}"
   sleep 1
-  shot arena_drive_loaded
-  region_differs browser_open arena_drive_loaded "${browser_grid[@]}" || fail "the browser stayed open after the double click"
+  click "${browser_close[@]}"
+  expect changed browser_open arena_drive_loaded "${browser_top[@]}" "the browser's close button left it open"
 }
 
 # state <id>: a parameter's value in the state the application saved at quit.

@@ -29,17 +29,11 @@ check different first_start arena_drive
 
 log "tuner on, undo (Ctrl+Z), redo (Ctrl+Shift+Z)"
 click "${tuner_icon[@]}"
-sleep 0.5
-shot tuner_on
-region_differs arena_drive_loaded tuner_on "${tuner_panel[@]}" || fail "the tuner icon did not show the tuner"
+expect changed arena_drive_loaded tuner_on "${tuner_panel[@]}" "the tuner icon did not show the tuner"
 key ctrl+z
-sleep 0.5
-shot tuner_undone
-region_differs arena_drive_loaded tuner_undone "${tuner_panel[@]}" && fail "Ctrl+Z did not take the tuner away"
+expect unchanged arena_drive_loaded tuner_undone "${tuner_panel[@]}" "Ctrl+Z did not take the tuner away"
 key ctrl+shift+z
-sleep 0.5
-shot tuner_redone
-region_differs tuner_on tuner_redone "${tuner_panel[@]}" && fail "Ctrl+Shift+Z did not bring the tuner back"
+expect unchanged tuner_on tuner_redone "${tuner_panel[@]}" "Ctrl+Shift+Z did not bring the tuner back"
 
 quit_app
 [ "$(state Tuner_On)" = "1.0" ] || fail "the state saved at quit has the tuner at $(state Tuner_On), not on"
@@ -51,8 +45,7 @@ saved_values first
 
 log "restart"
 start_app second || finish
-shot restarted
-region_differs tuner_redone restarted "${tuner_panel[@]}" && fail "the restarted window does not show the tuner as it was left"
+expect unchanged tuner_redone restarted "${tuner_panel[@]}" "the restarted window does not show the tuner as it was left"
 render restarted
 # The first session's engine carries its history (the first rig's tails, the
 # preset's fades) a hundred dB down; a fresh start with the saved state has

@@ -37,10 +37,14 @@ name_label=(265 20 177 14)
 # next icon at (219, 24, 24, 24) steps the amplifier type (WN380 -> Ravelin).
 amp_panel_inside=(344 500)
 amp_next=(275 434)
+# The model's logo at (56, 24) of the panel and the plate around it.
+amp_logo=(100 422 130 24)
 # The cabinet panel (656, 398, 324, 188), icons shown inside (16, 16, 292,
 # 156) of it; its next icon at (261, 49, 16, 16) steps the cabinet type.
 cabinet_panel_inside=(818 520)
 cabinet_next=(925 455)
+# The cabinet's name at (100, 45) of the panel, at most 110 wide.
+cabinet_name=(756 443 110 12)
 # Pedal board: plates of the standard size class 154 wide, the first at x 68,
 # 78 apart, panels 323 x 498 at (plate x - 83, 62). The empty slot after k
 # pedals is a standard slot; its button (82, 56, 154, 294) in the slot's panel
@@ -48,11 +52,13 @@ cabinet_next=(925 455)
 empty_slot_x() { echo $((68 + 232 * $1 + 76)); }
 empty_slot_y=265
 # Pedal browser: model buttons, Subtavo (model 6) at (325, 328, 43, 78),
-# Dualvane (3) at (258, 328, 43, 78), Grindel (4) at (526, 328, 43, 78). A
-# double click picks the model (adds the pedal at the end) and closes it.
+# Dualvane (3) at (258, 328, 43, 78), Grindel (4) at (526, 328, 43, 78); a
+# click picks the model (adds the pedal at the end); the close button at
+# (width - 124, 302, 12, 16).
 subtavo=(346 367)
 dualvane=(279 367)
 grindel=(547 367)
+pedal_browser_close=(906 310)
 # Reordering: a panel is grabbed on its own surface, outside its children
 # (knobs from y 74, the footswitch from y 296): (100, 260) of the panel. The
 # fourth pedal's panel lies at x 681 (slot centre 842); the second slot's
@@ -74,7 +80,9 @@ if $has_amp; then
   log "amplifier page: next amplifier (WN380 -> Ravelin)"
   click "${amp_page[@]}"
   hover "${amp_panel_inside[@]}"
+  shot before_amp
   click "${amp_next[@]}"
+  expect changed before_amp after_amp "${amp_logo[@]}" "the amplifier panel shows the same amplifier"
   edits=$((edits + 1))
 else
   skip_step "switch the amplifier" "the amplifier page (branch amp-page: src/ui/amp/)"
@@ -84,7 +92,9 @@ if $has_cabinet; then
   log "amplifier page: next cabinet"
   click "${amp_page[@]}"
   hover "${cabinet_panel_inside[@]}"
+  shot before_cabinet
   click "${cabinet_next[@]}"
+  expect changed before_cabinet after_cabinet "${cabinet_name[@]}" "the cabinet panel shows the same cabinet"
   edits=$((edits + 1))
 else
   skip_step "switch the cabinet" "the cabinet panel (branch cabinet: src/ui/cabinet/)"
@@ -99,11 +109,10 @@ if $has_pedals; then
     shot "before_$model"
     click "$(empty_slot_x $k)" "$empty_slot_y"
     sleep 0.6
-    eval "double_click \"\${${model}[@]}\""
-    sleep 0.8
-    shot "after_$model"
-    region_differs "before_$model" "after_$model" $((68 + 232 * k)) 118 154 297 \
-      || fail "no $model pedal appeared in place $((k + 1))"
+    eval "click \"\${${model}[@]}\""
+    sleep 0.5
+    click "${pedal_browser_close[@]}"
+    expect changed "before_$model" "after_$model" $((68 + 232 * k)) 118 154 297 "no $model pedal appeared in place $((k + 1))"
     k=$((k + 1))
     edits=$((edits + 1))
   done
@@ -115,9 +124,8 @@ if $has_reorder; then
   log "pedal board: drag the fourth pedal to the second place"
   shot before_reorder
   drag "${grab_fourth[@]}" "${drop_second[@]}"
-  sleep 1
-  shot after_reorder
-  region_differs before_reorder after_reorder "${second_plate[@]}" || fail "the second place shows the same pedal after the drag"
+  sleep 0.5
+  expect changed before_reorder after_reorder "${second_plate[@]}" "the second place shows the same pedal after the drag"
   edits=$((edits + 1))
 else
   skip_step "reorder the pedals" "pedal reordering (branch pedal-reorder: src/ui/pedals/reorder/)"
@@ -167,8 +175,7 @@ if $has_save; then
   saved=$(find "$HOME/Documents" -name "E2E Rig.xml" 2>/dev/null | head -1)
   [ -n "$saved" ] || fail "no preset file \"E2E Rig.xml\" in the user's presets"
   hover 600 300
-  shot after_save
-  region_differs before_save after_save "${name_label[@]}" || fail "the header still shows the old program name"
+  expect changed before_save after_save "${name_label[@]}" "the header still shows the old program name"
 else
   skip_step "save under a new name" "the header's program strip (branch header: src/ui/header/)"
 fi
