@@ -171,6 +171,7 @@ expect() {
   done
   cat "$work/region.txt"
   fail "$message"
+  return 1
 }
 
 # render <name>: plays the test signal and records <name>-out.wav.

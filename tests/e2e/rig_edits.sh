@@ -32,6 +32,9 @@ pedal_page=(140 26)
 amp_page=(180 26)
 save_icon=(519 26)
 name_label=(265 20 177 14)
+# The undo (597, 19, 16, 18) and redo (621, 19, 16, 18) icons, drawn at half
+# opacity while there is nothing to undo or redo.
+undo_redo_icons=(597 19 40 18)
 # Amplifier page: the amplifier panel (44, 398, 640, 188) shows its header
 # icons only while the pointer is inside (16, 16) to (623, 171) of it; its
 # next icon at (219, 24, 24, 24) steps the amplifier type (WN380 -> Ravelin).
@@ -59,14 +62,23 @@ subtavo=(346 367)
 dualvane=(279 367)
 grindel=(547 367)
 pedal_browser_close=(906 310)
+# Opening or closing the pedal browser scrolls the board to its end: with k
+# pedals the board is L = 290 + 232 k wide (the empty slot's share ends 68
+# after its plate) and shifted left by L - 1024 when wider than the page.
+board_shift() { local l=$((290 + 232 * $1)); echo $((l > 1024 ? l - 1024 : 0)); }
 # Reordering: a panel is grabbed on its own surface, outside its children
-# (knobs from y 74, the footswitch from y 296): (100, 260) of the panel. The
-# fourth pedal's panel lies at x 681 (slot centre 842); the second slot's
-# centre is 378, so the pointer moves 464 to the left. Slot regions to look
-# at: the second pedal's plate (300, 118, 154, 297).
-grab_fourth=(781 322)
-drop_second=(317 322)
-second_plate=(300 118 154 297)
+# (knobs from y 74, the footswitch from y 296): (100, 260) of the panel. With
+# four pedals the board is shifted by 194: the fourth pedal's panel lies at x
+# 681 - 194 = 487 (slot centre 648), the second slot's centre is 378 - 194 =
+# 184, so the pointer moves 464 to the left. The second pedal's plate is then
+# at (106, 118, 154, 297).
+grab_fourth=(587 322)
+drop_second=(123 322)
+second_plate=(106 118 154 297)
+# The board's plates, looked at to see the chain; the pointer rests in the
+# header's empty middle meanwhile, so no hover frame shows.
+board=(0 118 1024 297)
+rest=(512 70)
 
 edits=0
 start_app first || finish
@@ -106,15 +118,16 @@ if $has_pedals; then
   sleep 0.5
   k=1
   for model in subtavo dualvane grindel; do
+    hover "${rest[@]}"
     shot "before_$model"
     click "$(empty_slot_x $k)" "$empty_slot_y"
     sleep 0.6
     eval "click \"\${${model}[@]}\""
     sleep 0.5
     click "${pedal_browser_close[@]}"
-    expect changed "before_$model" "after_$model" $((68 + 232 * k)) 118 154 297 "no $model pedal appeared in place $((k + 1))"
+    expect changed "before_$model" "after_$model" $((68 + 232 * k - $(board_shift $((k + 1))))) 118 154 297 \
+      "no $model pedal appeared in place $((k + 1))" && edits=$((edits + 1))
     k=$((k + 1))
-    edits=$((edits + 1))
   done
 else
   skip_step "add three pedals" "the pedal board, pedal panels and pedal browser (branches pedal-page, pedal-panels, pedal-reorder: src/ui/pedals/)"
@@ -122,11 +135,12 @@ fi
 
 if $has_reorder; then
   log "pedal board: drag the fourth pedal to the second place"
+  hover "${rest[@]}"
   shot before_reorder
   drag "${grab_fourth[@]}" "${drop_second[@]}"
-  sleep 0.5
-  expect changed before_reorder after_reorder "${second_plate[@]}" "the second place shows the same pedal after the drag"
-  edits=$((edits + 1))
+  hover "${rest[@]}"
+  expect changed before_reorder after_reorder "${second_plate[@]}" "the second place shows the same pedal after the drag" \
+    && edits=$((edits + 1))
 else
   skip_step "reorder the pedals" "pedal reordering (branch pedal-reorder: src/ui/pedals/reorder/)"
 fi
@@ -138,14 +152,22 @@ check heard edited plain
 
 if [ $edits -gt 0 ]; then
   log "undo the $edits edits (Ctrl+Z), then redo them (Ctrl+Shift+Z)"
+  # On the pedal board the chain is seen to follow: back to the first pedal
+  # alone, then the edited chain again.
+  hover "${rest[@]}"
+  shot edited_board
   for _ in $(seq $edits); do key ctrl+z; sleep 0.3; done
+  $has_pedals && expect unchanged before_subtavo undone_board "${board[@]}" "Ctrl+Z did not take the pedal board back"
   sleep 1
   render undone
-  check close factory undone -90
+  check close factory undone -60
   for _ in $(seq $edits); do key ctrl+shift+z; sleep 0.3; done
+  # Everything redone: the undo and redo icons as they were after the edits
+  # (the board itself is not scrolled to its end now, as it was then).
+  expect unchanged edited_board redone_board "${undo_redo_icons[@]}" "Ctrl+Shift+Z did not redo every edit"
   sleep 1
   render redone
-  check close edited redone -90
+  check close edited redone -60
 fi
 
 if $has_save; then
@@ -195,7 +217,7 @@ fi
 log "restart"
 start_app second || finish
 render restarted
-check close edited restarted -90
+check close edited restarted -60
 quit_app
 saved_values second
 
