@@ -1,6 +1,7 @@
 # Sourced by the application smoke tests: a private home folder whose settings
 # open JACK's "system" device at 48 kHz and 128 frames, and a JACK server with
-# the dummy driver under a name of its own (the first argument names the test).
+# the dummy driver under a name of its own (the first argument names the test);
+# jack_options, when set, adds options of the server (before the driver).
 # Sets work, server, settings and jack_pid; everything goes at exit.
 work=$(mktemp -d)
 server="quillon_${1}_$$"
@@ -26,6 +27,6 @@ cat > "$settings" <<'XML'
 </PROPERTIES>
 XML
 
-jackd -n "$server" -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
+jackd -n "$server" ${jack_options:-} -d dummy -r 48000 -p 128 > "$work/jack.log" 2>&1 &
 jack_pid=$!
 for _ in $(seq 50); do jack_lsp > /dev/null 2>&1 && break; sleep 0.1; done
