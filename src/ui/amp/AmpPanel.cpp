@@ -39,11 +39,14 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
     makeIcon(previousButton, previousId, &AmpPanel::onPrevious);
     makeIcon(nextButton, nextId, &AmpPanel::onNext);
 
+    // The pointer's moves over the panel and its parts start the hover poll.
+    addMouseListener(this, true);
     startTimer(15);
 }
 
 AmpPanel::~AmpPanel()
 {
+    removeMouseListener(this);
     stopTimer();
     ampOnAttachment = nullptr;
     buttonAttachments.clear();
@@ -85,9 +88,24 @@ bool AmpPanel::isInHoverArea(juce::Point<int> p) const
 void AmpPanel::timerCallback()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    const bool inside = isInHoverArea(getLocalPoint(nullptr, mouse).roundToInt());
+    const auto local = getLocalPoint(nullptr, mouse).roundToInt();
+    const bool inside = isShowing() && isInHoverArea(local);
     for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
         icon->setVisible(inside);
+    // With the pointer off the panel the poll rests until it comes back.
+    if (!isShowing() || !getLocalBounds().contains(local))
+        stopTimer();
+}
+
+void AmpPanel::mouseEnter(const juce::MouseEvent&)
+{
+    if (!isTimerRunning())
+        startTimer(15);
+}
+
+void AmpPanel::mouseMove(const juce::MouseEvent& e)
+{
+    mouseEnter(e);
 }
 
 ModelPanel::ModelPanel(juce_plugin_template::PluginProcessor& p, const Model& m)

@@ -154,7 +154,6 @@ void MainEditor::setupView_()
 
     tuner = std::make_unique<TunerComponent>(processor);
     tuner->setSize(226, 113);
-    tuner->startTimer(33);
     overlayLayer.addAndMakeVisible(*tuner);
 
     blurView = std::make_unique<BlurEffectImageView>(20.0f);

@@ -31,11 +31,33 @@ void MasterLevelMeter::timerCallback()
         if (i < peaks.size())
             b = peaks[i].exchange(0.0f);
         levels[i] = std::max(b, levels[i] * 0.92f);
+        // A decay never quite reaches zero: below -120 dBFS it is silence.
+        if (levels[i] < 1.0e-6f)
+            levels[i] = 0.0f;
     }
-    repaint();
+    // Most ticks at rest change nothing that shows: no repaint for them.
+    const int look = lookOf(levels);
+    if (look != shownLook)
+    {
+        shownLook = look;
+        repaint();
+    }
+}
+
+int MasterLevelMeter::lookOf(const std::vector<float>&) const
+{
+    return 0; // draws nothing
 }
 
 DottedMasterLevelMeter::~DottedMasterLevelMeter() = default;
+
+int DottedMasterLevelMeter::lookOf(const std::vector<float>& newLevels) const
+{
+    const float level0 = newLevels.size() > 0 ? newLevels[0] : 0.0f;
+    const float level1 = newLevels.size() > 1 ? newLevels[1] : 0.0f;
+    const float m = std::max(level1, std::max(level0, 0.0f));
+    return m > 0.7079f ? 2 : m > 0.0631f ? 1 : 0;
+}
 
 void DottedMasterLevelMeter::paint(juce::Graphics& g)
 {
@@ -61,7 +83,7 @@ namespace plumo::quillon_plugin::ui
 
 LevelMeterAttachment::LevelMeterAttachment(juce_plugin_template::PluginProcessor& p, juce::Component& m, int position,
                                            int channel)
-    : processor(p), meter(m), boardPosition(position), statusChannel(channel)
+    : juce::ComponentMovementWatcher(&m), processor(p), meter(m), boardPosition(position), statusChannel(channel)
 {
     readStatus = [this](unsigned slot, unsigned ch) { return processor.dspProcessor->getPedalStatus(slot, ch); };
     switchValue.addListener(this);
@@ -78,12 +100,39 @@ void LevelMeterAttachment::valueChanged(juce::Value& v)
 {
     if (!v.refersToSameSourceAs(switchValue))
         return;
-    if ((bool)switchValue.getValue())
-        startTimer(kPeriodMs);
-    else
-        stopTimer();
+    updatePolling();
     level = 0.0f;
     meter.repaint();
+}
+
+void LevelMeterAttachment::componentVisibilityChanged()
+{
+    updatePolling();
+}
+
+void LevelMeterAttachment::componentPeerChanged()
+{
+    updatePolling();
+}
+
+void LevelMeterAttachment::updatePolling()
+{
+    // Polls while the switch is on and the meter is on screen (a minimised
+    // window counts as on screen: it says nothing when it comes back).
+    bool onScreen = true;
+    const juce::Component* c = &meter;
+    for (; c->getParentComponent() != nullptr; c = c->getParentComponent())
+        onScreen = onScreen && c->isVisible();
+    onScreen = onScreen && c->isVisible() && c->isOnDesktop();
+    if ((bool)switchValue.getValue() && onScreen)
+    {
+        if (!isTimerRunning())
+            startTimer(kPeriodMs);
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 void LevelMeterAttachment::timerCallback()

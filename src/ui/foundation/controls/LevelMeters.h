@@ -12,7 +12,8 @@ class PluginProcessor;
 
 // A master meter of the header: every 16 ms, while showing, takes (and clears)
 // the processor's input or output peak of each channel and keeps a level that
-// follows a peak at once and falls by the factor 0.92 a tick.
+// follows a peak at once and falls by the factor 0.92 a tick. Repaints only
+// when what it draws changes.
 class MasterLevelMeter : public juce::Component, public juce::Timer
 {
 public:
@@ -31,8 +32,13 @@ public:
     const std::vector<float>& getLevels() const noexcept { return levels; }
 
 protected:
+    // A number that differs whenever the levels would be drawn differently:
+    // the meter repaints only when it changes. Silence is 0.
+    virtual int lookOf(const std::vector<float>& newLevels) const;
+
     PluginProcessor& processor;
     std::vector<float> levels;
+    int shownLook = 0;
     eMeterSource source;
     unsigned int numChannels;
 };
@@ -48,6 +54,9 @@ public:
 
     static constexpr juce::uint32 redColour = 0xffff5858;
     static constexpr juce::uint32 greenColour = 0xff58ff58;
+
+protected:
+    int lookOf(const std::vector<float>& newLevels) const override;
 };
 
 } // namespace plumo::juce_plugin_template
@@ -55,10 +64,13 @@ public:
 namespace plumo::quillon_plugin::ui
 {
 
-// The level source of a pedal meter: while its switch is on it polls, every
-// 16 ms, the status that the pedal at its board position reports, holding
-// peaks and falling by 96 units a second, never below 0.
-class LevelMeterAttachment : public juce::Timer, private juce::Value::Listener
+// The level source of a pedal meter: while its switch is on and the meter is on
+// screen it polls, every 16 ms, the status that the pedal at its board
+// position reports, holding peaks and falling by 96 units a second, never
+// below 0.
+class LevelMeterAttachment : public juce::Timer,
+                             private juce::Value::Listener,
+                             private juce::ComponentMovementWatcher
 {
 public:
     LevelMeterAttachment(juce_plugin_template::PluginProcessor& processor, juce::Component& meter, int boardPosition,
@@ -81,6 +93,10 @@ public:
 
 private:
     void valueChanged(juce::Value& v) override;
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override;
+    void componentVisibilityChanged() override;
+    void updatePolling();
 
     juce_plugin_template::PluginProcessor& processor;
     juce::Component& meter;
