@@ -20,7 +20,6 @@ import tempfile
 import time
 
 APP_NAME = "Quillon Plugin Suite"
-TICK = os.sysconf("SC_CLK_TCK")
 RATE, PERIOD = 48000, 128
 
 # The comparable rig of scripts/compare_peer.py: amplifier type, pedal types,
@@ -87,18 +86,22 @@ def rig_state(state, rig):
 
 
 def thread_times(pid):
-    """{tid: (name, CPU seconds)} for every thread of pid."""
+    """{tid: (name, CPU seconds, context switches)} for every thread of pid.
+    CPU time from schedstat (nanoseconds on a CPU), which the kernel keeps
+    exactly; utime + stime of stat are sampled at the clock tick."""
     out = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/stat") as f:
                 stat = f.read()
-        except OSError:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                on_cpu = int(f.read().split()[0]) / 1e9
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                switches = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+        except (OSError, IndexError, ValueError):
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-        out[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / TICK, int(fields[15]))
+        out[int(tid)] = (name, on_cpu, switches)
     return out
 
 
@@ -119,17 +122,20 @@ def is_realtime(pid, tid):
 
 
 def measure(pid, seconds):
-    """Per-thread and total % of a core over the window."""
+    """Per-thread and total % of a core over the window, and the wake-ups a
+    second (context switches) of each thread."""
     before = thread_times(pid)
     time.sleep(seconds)
     after = thread_times(pid)
-    rows = {}
-    for tid, (name, t1, _) in after.items():
-        t0 = before.get(tid, (name, 0.0, 0))[1]
+    rows, wakes = {}, {}
+    for tid, (name, t1, s1) in after.items():
+        _, t0, s0 = before.get(tid, (name, 0.0, 0))
         label = thread_label(pid, tid, name, is_realtime(pid, tid))
         rows[label] = rows.get(label, 0.0) + 100.0 * (t1 - t0) / seconds
+        wakes[label] = wakes.get(label, 0.0) + (s1 - s0) / seconds
     rows["total"] = sum(rows.values())
-    return rows
+    wakes["total"] = sum(wakes.values())
+    return rows, wakes
 
 
 def pidof_xvfb():
@@ -151,9 +157,7 @@ def pidof_xvfb():
 
 
 def process_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
+    return sum(t for _, t, _ in thread_times(pid).values())
 
 
 def xdotool(*args):
@@ -234,30 +238,36 @@ def main():
                     show_page(window, page)
                     time.sleep(settle)
                     x0 = process_seconds(xvfb) if xvfb else None
-                    rows = measure(proc.pid, seconds)
+                    rows, wakes = measure(proc.pid, seconds)
                     if xvfb:
                         rows["(display server)"] = 100.0 * (process_seconds(xvfb) - x0) / seconds
+                        wakes["(display server)"] = 0.0
                 finally:
                     stop(proc)
                 key = f"{rig_name}, {page} page"
-                results.setdefault(key, []).append(rows)
+                results.setdefault(key, []).append((rows, wakes))
                 print(f"round {r + 1}, {key}: total {rows['total']:.2f} % of a core", flush=True)
     finally:
         jackd.terminate()
         jackd.wait()
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"\n% of a core over {seconds:.0f} s windows, {rounds} rounds (median, min-max)")
+    print(f"\n% of a core over {seconds:.0f} s windows, {rounds} rounds: median (min-max), wake-ups a second")
     for key, runs in results.items():
         print(f"\n{key}")
-        labels = sorted({label for rows in runs for label in rows},
+        labels = sorted({label for rows, _ in runs for label in rows},
                         key=lambda l: (l == "total", l.startswith("("), -statistics.median(
-                            [rows.get(l, 0.0) for rows in runs])))
+                            [rows.get(l, 0.0) for rows, _ in runs])))
         for label in labels:
-            values = [rows.get(label, 0.0) for rows in runs]
+            values = [rows.get(label, 0.0) for rows, _ in runs]
             if max(values) < 0.01 and label != "total":
                 continue
-            print(f"  {label:<28} {statistics.median(values):6.2f}   ({min(values):.2f}-{max(values):.2f})")
+            woken = statistics.median([w.get(label, 0.0) for _, w in runs])
+            wake_text = f"{woken:7.0f}/s" if not label.startswith("(") else ""
+            print(f"  {label:<28} {statistics.median(values):6.2f}   ({min(values):.2f}-{max(values):.2f}) {wake_text}")
+        others = [rows["total"] - sum(v for l, v in rows.items() if l.startswith("audio"))
+                  for rows, _ in runs]
+        print(f"  {'total without audio':<28} {statistics.median(others):6.2f}   ({min(others):.2f}-{max(others):.2f})")
 
 
 if __name__ == "__main__":

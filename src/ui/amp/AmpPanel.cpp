@@ -41,7 +41,7 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
 
     // The pointer's moves over the panel and its parts start the hover poll.
     addMouseListener(this, true);
-    startTimer(15);
+    startHoverPoll_();
 }
 
 AmpPanel::~AmpPanel()
@@ -92,15 +92,33 @@ void AmpPanel::timerCallback()
     const bool inside = isShowing() && isInHoverArea(local);
     for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
         icon->setVisible(inside);
-    // With the pointer off the panel the poll rests until it comes back.
-    if (!isShowing() || !getLocalBounds().contains(local))
+    // With the pointer off the panel the poll rests until it comes back (a
+    // while after the panel arrives on screen it keeps looking: a pointer
+    // that is already there sends no move).
+    if (!isShowing() || (!getLocalBounds().contains(local) && juce::Time::getMillisecondCounter() > pollUntilMs))
         stopTimer();
+}
+
+void AmpPanel::startHoverPoll_()
+{
+    pollUntilMs = juce::Time::getMillisecondCounter() + 1000;
+    if (!isTimerRunning())
+        startTimer(15);
+}
+
+void AmpPanel::parentHierarchyChanged()
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::visibilityChanged()
+{
+    startHoverPoll_();
 }
 
 void AmpPanel::mouseEnter(const juce::MouseEvent&)
 {
-    if (!isTimerRunning())
-        startTimer(15);
+    startHoverPoll_();
 }
 
 void AmpPanel::mouseMove(const juce::MouseEvent& e)

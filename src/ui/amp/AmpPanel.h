@@ -44,6 +44,8 @@ public:
     void resized() override;
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseMove(const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     // Whether a point (panel coordinates) lies where the header icons show.
     bool isInHoverArea(juce::Point<int> p) const;
@@ -62,6 +64,9 @@ public:
     virtual RoundedFunctionToggleButton& getFunctionButton(int slot) = 0;
 
 protected:
+    void startHoverPoll_();
+    juce::uint32 pollUntilMs = 0;
+
     void setLogo(const juce::Identifier& logoId);
     void bindButton(int programParameterIndex, juce::Button& button);
 

@@ -12,15 +12,36 @@ MasterLevelMeter::MasterLevelMeter(PluginProcessor& p, eMeterSource s, unsigned 
     : processor(p), levels(channels, 0.0f), source(s), numChannels(channels)
 {
     setInterceptsMouseClicks(false, false);
-    startTimer(16);
+    setFollowsDisplay(true);
 }
 
-MasterLevelMeter::~MasterLevelMeter()
+MasterLevelMeter::~MasterLevelMeter() = default;
+
+void MasterLevelMeter::setFollowsDisplay(bool follow)
 {
-    stopTimer();
+    if (!follow)
+    {
+        vblank = nullptr;
+        return;
+    }
+    if (vblank != nullptr)
+        return;
+    // The window's own frame callback: the meter adds no wake-ups of its own.
+    lastFrameMs = 0.0;
+    vblank = std::make_unique<juce::VBlankAttachment>(this, [this] {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
+        lastFrameMs = now;
+        advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
+    });
 }
 
-void MasterLevelMeter::timerCallback()
+void MasterLevelMeter::step()
+{
+    advance(0.92f);
+}
+
+void MasterLevelMeter::advance(float decay)
 {
     if (!isShowing())
         return;
@@ -30,7 +51,7 @@ void MasterLevelMeter::timerCallback()
         float b = 0.0f;
         if (i < peaks.size())
             b = peaks[i].exchange(0.0f);
-        levels[i] = std::max(b, levels[i] * 0.92f);
+        levels[i] = std::max(b, levels[i] * decay);
         // A decay never quite reaches zero: below -120 dBFS it is silence.
         if (levels[i] < 1.0e-6f)
             levels[i] = 0.0f;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace plumo::juce_plugin_template
@@ -10,11 +11,11 @@ namespace plumo::juce_plugin_template
 
 class PluginProcessor;
 
-// A master meter of the header: every 16 ms, while showing, takes (and clears)
-// the processor's input or output peak of each channel and keeps a level that
-// follows a peak at once and falls by the factor 0.92 a tick. Repaints only
-// when what it draws changes.
-class MasterLevelMeter : public juce::Component, public juce::Timer
+// A master meter of the header: at every frame of its window (about every
+// 16 ms), while showing, takes (and clears) the processor's input or output
+// peak of each channel and keeps a level that follows a peak at once and falls
+// by the factor 0.92 each 16 ms. Repaints only when what it draws changes.
+class MasterLevelMeter : public juce::Component
 {
 public:
     enum eMeterSource
@@ -27,7 +28,12 @@ public:
     ~MasterLevelMeter() override;
 
     void paint(juce::Graphics&) override {}
-    void timerCallback() override;
+
+    // One 16 ms step, as the window's frames make them.
+    void step();
+    // Whether the window's frames step the meter (on from the start); tests
+    // turn it off and step it themselves.
+    void setFollowsDisplay(bool follow);
 
     const std::vector<float>& getLevels() const noexcept { return levels; }
 
@@ -36,9 +42,14 @@ protected:
     // the meter repaints only when it changes. Silence is 0.
     virtual int lookOf(const std::vector<float>& newLevels) const;
 
+    void advance(float decay);
+
+    static constexpr double kTickMs = 16.0;
     PluginProcessor& processor;
     std::vector<float> levels;
     int shownLook = 0;
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+    double lastFrameMs = 0.0;
     eMeterSource source;
     unsigned int numChannels;
 };
