@@ -3,9 +3,10 @@
 Run through scripts/idle-cost.sh, under a virtual display. Starts a private
 JACK dummy server (48 kHz, 128 frames) and the application in a home of its
 own, shows one page at a time with the mouse outside the window, and counts
-the CPU time of the process and of each of its threads (utime + stime from
-/proc/<pid>/task/*/stat) over a window of seconds. CPU time, not load: other
-work on the machine does not count.
+the CPU time of the process and of each of its threads (/proc/<pid>/task/*/
+schedstat) and their context switches over a window of seconds. CPU time, not
+load: other work on the machine does not count, though it makes each wake-up
+dearer.
 """
 import html
 import os
@@ -110,7 +111,14 @@ def thread_label(pid, tid, name, policy_rt):
         return "message thread"
     if policy_rt:
         return f"audio ({name})"
-    return name
+    # The framework names its own threads ("JUCE Timer"); the audio library's
+    # helpers carry the process name.
+    return name if name != process_name(pid) else f"other ({name})"
+
+
+def process_name(pid):
+    with open(f"/proc/{pid}/comm") as f:
+        return f.read().strip()
 
 
 def is_realtime(pid, tid):
