@@ -161,12 +161,12 @@ template <typename Meter> struct ShownMeter
         pump(10);
         meter.attachment.switchValue = true;
         pump(10);
-        meter.attachment.stopTimer(); // the test ticks
+        meter.attachment.stopPolling(); // the test ticks
     }
     void tickWith(float s)
     {
         status = s;
-        meter.attachment.timerCallback();
+        meter.attachment.step();
     }
 };
 
@@ -190,7 +190,7 @@ TEST(LevelMeterAttachment, HoldsPeaksAndFallsBy96UnitsASecond)
     rig.meter.attachment.switchValue = false;
     pump(10);
     EXPECT_EQ(rig.meter.attachment.getLevel(), 0.0f);
-    EXPECT_FALSE(rig.meter.attachment.isTimerRunning());
+    EXPECT_FALSE(rig.meter.attachment.isPolling());
     rig.tickWith(5.0f);
     rig.switchOn(); // every switch clears the level
     EXPECT_EQ(rig.meter.attachment.getLevel(), 0.0f);
@@ -266,13 +266,13 @@ TEST(StompLevelMeter, FollowsACompressorPlayedThroughTheProcessor)
     plumo::uitest::OnDesktop shown(panel, {100, 100, 100, 150});
     meter.attachment.switchValue = true;
     pump(20);
-    meter.attachment.stopTimer();
+    meter.attachment.stopPolling();
 
     std::vector<float> levels;
     for (int tick = 0; tick < 40; ++tick)
     {
         play(p, tick < 20 ? 0.9f : 0.0f, 2);
-        meter.attachment.timerCallback();
+        meter.attachment.step();
         levels.push_back(meter.attachment.getLevel());
     }
     // Loud: a reduction of tens of units. Silence: the compressor lets go at

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace plumo::juce_plugin_template
 {
@@ -113,7 +114,7 @@ LevelMeterAttachment::LevelMeterAttachment(juce_plugin_template::PluginProcessor
 
 LevelMeterAttachment::~LevelMeterAttachment()
 {
-    stopTimer();
+    frames = nullptr;
     switchValue.removeListener(this);
 }
 
@@ -147,16 +148,31 @@ void LevelMeterAttachment::updatePolling()
     onScreen = onScreen && c->isVisible() && c->isOnDesktop();
     if ((bool)switchValue.getValue() && onScreen)
     {
-        if (!isTimerRunning())
-            startTimer(kPeriodMs);
+        if (frames != nullptr)
+            return;
+        // The window's own frame callback: the meter adds no wake-ups of its
+        // own. It polls at most every 16 ms (with a little room for the
+        // frames' jitter), the first time 16 ms after it starts.
+        lastFrameMs = juce::Time::getMillisecondCounterHiRes();
+        frames = std::make_unique<juce::VBlankAttachment>(&meter, [this] {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (now - lastFrameMs < kPeriodMs - 2)
+                return;
+            advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
+        });
     }
     else
     {
-        stopTimer();
+        frames = nullptr;
     }
 }
 
-void LevelMeterAttachment::timerCallback()
+void LevelMeterAttachment::step()
+{
+    advance((float)kPeriodMs);
+}
+
+void LevelMeterAttachment::advance(float elapsedMs)
 {
     if (!meter.isShowing() || boardPosition < 0 || statusChannel < 0)
         return;
@@ -180,7 +196,7 @@ void LevelMeterAttachment::timerCallback()
     if (status > level)
         level = status;
     else
-        level = std::max(0.0f, std::max(status, level - 96.0f * (float)kPeriodMs / 1000.0f));
+        level = std::max(0.0f, std::max(status, level - 96.0f * elapsedMs / 1000.0f));
     if (level != before)
         meter.repaint();
 }

@@ -76,19 +76,22 @@ namespace plumo::quillon_plugin::ui
 {
 
 // The level source of a pedal meter: while its switch is on and the meter is on
-// screen it polls, every 16 ms, the status that the pedal at its board
-// position reports, holding peaks and falling by 96 units a second, never
-// below 0.
-class LevelMeterAttachment : public juce::Timer,
-                             private juce::Value::Listener,
-                             private juce::ComponentMovementWatcher
+// screen it polls, at each frame of its window (about every 16 ms), the status
+// that the pedal at its board position reports, holding peaks and falling by
+// 96 units a second, never below 0.
+class LevelMeterAttachment : private juce::Value::Listener, private juce::ComponentMovementWatcher
 {
 public:
     LevelMeterAttachment(juce_plugin_template::PluginProcessor& processor, juce::Component& meter, int boardPosition,
                          int statusChannel);
     ~LevelMeterAttachment() override;
 
-    void timerCallback() override;
+    // One 16 ms step, as the window's frames make them.
+    void step();
+    bool isPolling() const noexcept { return frames != nullptr; }
+    // Tests step the meter themselves: the frames stop until the switch or
+    // the meter's visibility changes again.
+    void stopPolling() { frames = nullptr; }
 
     float getLevel() const noexcept { return level; }
 
@@ -108,6 +111,10 @@ private:
     void componentPeerChanged() override;
     void componentVisibilityChanged() override;
     void updatePolling();
+    void advance(float elapsedMs);
+
+    std::unique_ptr<juce::VBlankAttachment> frames;
+    double lastFrameMs = 0.0;
 
     juce_plugin_template::PluginProcessor& processor;
     juce::Component& meter;
