@@ -745,8 +745,26 @@ void PluginProcessor::timerCallback()
     }
     else if (quietTimerTicks < kQuietTicksBeforeRest && ++quietTimerTicks == kQuietTicksBeforeRest)
     {
-        startTimer(kRestTimerPeriodMs);
+        if (restTicksFromEditor)
+            stopTimer();
+        else
+            startTimer(kRestTimerPeriodMs);
     }
+}
+
+void PluginProcessor::setRestTicksFromEditor(bool fromEditor)
+{
+    restTicksFromEditor = fromEditor;
+    if (fromEditor && getTimerInterval() == kRestTimerPeriodMs)
+        stopTimer();
+    else if (!fromEditor && !isTimerRunning())
+        startTimer(kRestTimerPeriodMs);
+}
+
+void PluginProcessor::lookForRequests()
+{
+    if (!isTimerRunning())
+        timerCallback();
 }
 
 void PluginProcessor::handleAsyncUpdate()

@@ -133,6 +133,12 @@ public:
     bool syncAllProgramParameters_();
     void requestSynchronisation() noexcept { syncRequested.exchange(true); }
 
+    // An editor on screen can look for requests at each frame of its window
+    // instead of the rest ticks (message thread): the timer then stops at
+    // rest, and lookForRequests() brings it back when a request comes.
+    void setRestTicksFromEditor(bool fromEditor);
+    void lookForRequests();
+
     const ProcessorPaths& getPaths() const noexcept { return paths; }
 
     // The context-menu action a page gives a knob: shows the learn menu for
@@ -232,6 +238,7 @@ private:
     static constexpr int kRestTimerPeriodMs = 30;
     static constexpr int kQuietTicksBeforeRest = 1000 / kTimerPeriodMs;
     int quietTimerTicks = 0; // message thread
+    bool restTicksFromEditor = false; // message thread
     TryOnlyLock syncMutex;
     std::array<std::atomic<std::uint64_t>, 8> dirtyProgramParameters{};
     float hostSampleRate = 44100.0f;

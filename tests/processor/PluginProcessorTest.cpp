@@ -363,6 +363,30 @@ TEST(PluginProcessor, TimerRestsWithoutRequestsAndWakesOnOne)
     EXPECT_EQ(p.getTimerInterval(), 6);
 }
 
+// With an editor on screen the window's frames stand in for the rest ticks:
+// the timer stops at rest and a frame that finds a request restarts it.
+TEST(PluginProcessor, EditorFramesReplaceTheRestTicks)
+{
+    test::TempFolders folders;
+    PluginProcessor p(folders.paths());
+    p.setRestTicksFromEditor(true);
+    for (int i = 0; i < 1000 / 6 + 1; ++i)
+        p.timerCallback();
+    EXPECT_FALSE(p.isTimerRunning());
+    p.lookForRequests(); // nothing asked: still at rest
+    EXPECT_FALSE(p.isTimerRunning());
+    p.programChangeRequest.store(5);
+    p.lookForRequests();
+    EXPECT_EQ(p.programChangeRequest.load(), -1);
+    EXPECT_EQ(p.getTimerInterval(), 6);
+
+    // Without the editor the timer rests at its own period again.
+    for (int i = 0; i < 1000 / 6 + 1; ++i)
+        p.timerCallback();
+    p.setRestTicksFromEditor(false);
+    EXPECT_EQ(p.getTimerInterval(), 30);
+}
+
 TEST(PluginProcessor, LayoutsAndUserResponsePath)
 {
     test::TempFolders folders;

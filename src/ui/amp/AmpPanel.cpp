@@ -39,11 +39,14 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
     makeIcon(previousButton, previousId, &AmpPanel::onPrevious);
     makeIcon(nextButton, nextId, &AmpPanel::onNext);
 
-    startTimer(15);
+    // The pointer's moves over the panel and its parts start the hover poll.
+    addMouseListener(this, true);
+    startHoverPoll_();
 }
 
 AmpPanel::~AmpPanel()
 {
+    removeMouseListener(this);
     stopTimer();
     ampOnAttachment = nullptr;
     buttonAttachments.clear();
@@ -85,9 +88,42 @@ bool AmpPanel::isInHoverArea(juce::Point<int> p) const
 void AmpPanel::timerCallback()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    const bool inside = isInHoverArea(getLocalPoint(nullptr, mouse).roundToInt());
+    const auto local = getLocalPoint(nullptr, mouse).roundToInt();
+    const bool inside = isShowing() && isInHoverArea(local);
     for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
         icon->setVisible(inside);
+    // With the pointer off the panel the poll rests until it comes back (a
+    // while after the panel arrives on screen it keeps looking: a pointer
+    // that is already there sends no move).
+    if (!isShowing() || (!getLocalBounds().contains(local) && juce::Time::getMillisecondCounter() > pollUntilMs))
+        stopTimer();
+}
+
+void AmpPanel::startHoverPoll_()
+{
+    pollUntilMs = juce::Time::getMillisecondCounter() + 1000;
+    if (!isTimerRunning())
+        startTimer(15);
+}
+
+void AmpPanel::parentHierarchyChanged()
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::visibilityChanged()
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::mouseEnter(const juce::MouseEvent&)
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::mouseMove(const juce::MouseEvent& e)
+{
+    mouseEnter(e);
 }
 
 ModelPanel::ModelPanel(juce_plugin_template::PluginProcessor& p, const Model& m)

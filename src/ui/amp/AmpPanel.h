@@ -19,8 +19,9 @@ namespace plumo::quillon_plugin::ui::amp {
 // The faceplate of one amplifier model: plate picture, a header row (power
 // switch, logo, browse, previous and next) and the model's switches and
 // knobs, each bound to its program parameter. The header icons show while the
-// mouse is over the panel; switching the amplifier off disables the knobs and
-// switches and dims the logo.
+// mouse is over the panel (polled only while the pointer is on the panel);
+// switching the amplifier off disables the knobs and switches and dims the
+// logo.
 class AmpPanel : public AutoFocusComponent, public juce::ValueTree::Listener, public juce::Timer
 {
 public:
@@ -41,6 +42,10 @@ public:
 
     void timerCallback() override;
     void resized() override;
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseMove(const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     // Whether a point (panel coordinates) lies where the header icons show.
     bool isInHoverArea(juce::Point<int> p) const;
@@ -59,6 +64,9 @@ public:
     virtual RoundedFunctionToggleButton& getFunctionButton(int slot) = 0;
 
 protected:
+    void startHoverPoll_();
+    juce::uint32 pollUntilMs = 0;
+
     void setLogo(const juce::Identifier& logoId);
     void bindButton(int programParameterIndex, juce::Button& button);
 

@@ -79,6 +79,15 @@ MainEditor::MainEditor(juce_plugin_template::PluginProcessor& p,
 
     mode = pageIndex.get() == PedalPage ? PedalPage : AmpPage;
     setupView_();
+
+    // On screen, the window's frames look for the processor's requests: its
+    // timer need not wake the application at rest.
+    frames = std::make_unique<juce::VBlankAttachment>(this, [this] { processor.lookForRequests(); });
+}
+
+void MainEditor::parentHierarchyChanged()
+{
+    processor.setRestTicksFromEditor(getPeer() != nullptr);
 }
 
 void MainEditor::setupView_()
@@ -154,7 +163,6 @@ void MainEditor::setupView_()
 
     tuner = std::make_unique<TunerComponent>(processor);
     tuner->setSize(226, 113);
-    tuner->startTimer(33);
     overlayLayer.addAndMakeVisible(*tuner);
 
     blurView = std::make_unique<BlurEffectImageView>(20.0f);
@@ -199,6 +207,8 @@ void MainEditor::setupView_()
 
 MainEditor::~MainEditor()
 {
+    frames = nullptr;
+    processor.setRestTicksFromEditor(false);
     ampPageAnimationObserver = nullptr;
     ampPage->unregisterInternalDialogClient(this);
     pedalPage->unregisterInternalDialogClient(this);

@@ -48,6 +48,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     juce::Point<int> getViewSize() const override { return { 1024, 578 }; }
     void presentAboutDialog() override;
@@ -96,6 +97,8 @@ public:
     eMode getMode() const noexcept { return mode; }
 
 private:
+    std::unique_ptr<juce::VBlankAttachment> frames;
+
     void setupView_();
     void setMode_(eMode newMode);
     void updateView_();

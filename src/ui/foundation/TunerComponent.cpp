@@ -134,7 +134,20 @@ TunerComponent::TunerComponent(juce_plugin_template::PluginProcessor& p) : proce
                                                             processor.undoManager.get()));
 
     setSize(226, 113);
-    startTimer(33);
+}
+
+void TunerComponent::visibilityChanged()
+{
+    // Hidden, there is nothing to read the pitch for.
+    if (isVisible())
+    {
+        startTimer(33);
+        timerCallback();
+    }
+    else
+    {
+        stopTimer();
+    }
 }
 
 TunerComponent::~TunerComponent()
@@ -199,6 +212,8 @@ TunerComponent::PitchIndicator::PitchIndicator() = default;
 
 void TunerComponent::PitchIndicator::setReading(const juce::String& note, int newPosition)
 {
+    if (note == noteName && newPosition == position)
+        return;
     noteName = note;
     position = newPosition;
     repaint();

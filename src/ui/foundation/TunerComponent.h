@@ -17,7 +17,7 @@ namespace plumo::quillon_plugin::ui
 // The tuner panel (226 x 113): the note nearest to the detected bass pitch, its
 // deviation in cents on a row of segments and as text, and the standard pitch
 // (A4, 435 to 445 Hz) with two buttons that step it by 1 Hz. Polls the pitch
-// detector every 33 ms; paints frosted glass in the shape of its background.
+// detector every 33 ms while visible; paints frosted glass in the shape of its background.
 class TunerComponent : public juce::Component, public juce::Timer
 {
 public:
@@ -26,6 +26,7 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
+    void visibilityChanged() override;
     void timerCallback() override;
 
     // A4 in hertz for a value of the standard-pitch parameter (0 to 1): the

@@ -49,8 +49,8 @@ struct Header
         header.addAndMakeVisible(out);
         in.setBounds(10, 10, 3, 24);
         out.setBounds(20, 10, 3, 24);
-        in.stopTimer(); // the test ticks them
-        out.stopTimer();
+        in.setFollowsDisplay(false); // the test steps them
+        out.setFollowsDisplay(false);
         shown = std::make_unique<plumo::uitest::OnDesktop>(header, juce::Rectangle<int>(100, 100, 40, 40));
     }
 };
@@ -78,7 +78,7 @@ TEST(DottedMasterLevelMeter, RedThenGreenThenWhiteAsAPeakDecays)
     std::vector<Dot> seen;
     for (int tick = 0; tick <= 34; ++tick)
     {
-        rig.in.timerCallback();
+        rig.in.step();
         seen.push_back(dotOf(rig.in));
     }
     for (int tick = 0; tick <= 34; ++tick)
@@ -97,7 +97,7 @@ TEST(DottedMasterLevelMeter, RedThenGreenThenWhiteAsAPeakDecays)
         rig.header.addAndMakeVisible(fresh);
         fresh.setBounds(30, 10, 3, 24);
         rig.fixture.processor->outputPeakLevels[1] = c.peak; // either channel counts
-        fresh.timerCallback();
+        fresh.step();
         EXPECT_EQ(dotOf(fresh), c.dot) << c.peak;
     }
 }
@@ -109,27 +109,27 @@ TEST(DottedMasterLevelMeter, FollowsThePeaksOfPlayedAudio)
     p.prepareToPlay(48000.0, 480);
 
     play(p, 0.9f, 4);
-    rig.in.timerCallback();
+    rig.in.step();
     EXPECT_EQ(dotOf(rig.in), Dot::red);
 
     // A hidden meter leaves the peaks to accumulate.
     rig.in.setVisible(false);
     play(p, 0.2f, 30);
-    rig.in.timerCallback();
+    rig.in.step();
     EXPECT_GT(p.inputPeakLevels[0].load(), 0.15f);
     rig.in.setVisible(true);
 
     for (int tick = 0; tick < 8; ++tick) // 0.9 falls below the red line, 0.2 holds it up
     {
         play(p, 0.2f, 1);
-        rig.in.timerCallback();
+        rig.in.step();
     }
     EXPECT_EQ(dotOf(rig.in), Dot::green);
 
     for (int tick = 0; tick < 40; ++tick)
     {
         play(p, 0.0f, 1);
-        rig.in.timerCallback();
+        rig.in.step();
     }
     EXPECT_EQ(dotOf(rig.in), Dot::white);
     p.releaseResources();
@@ -161,12 +161,12 @@ template <typename Meter> struct ShownMeter
         pump(10);
         meter.attachment.switchValue = true;
         pump(10);
-        meter.attachment.stopTimer(); // the test ticks
+        meter.attachment.stopPolling(); // the test ticks
     }
     void tickWith(float s)
     {
         status = s;
-        meter.attachment.timerCallback();
+        meter.attachment.step();
     }
 };
 
@@ -190,7 +190,7 @@ TEST(LevelMeterAttachment, HoldsPeaksAndFallsBy96UnitsASecond)
     rig.meter.attachment.switchValue = false;
     pump(10);
     EXPECT_EQ(rig.meter.attachment.getLevel(), 0.0f);
-    EXPECT_FALSE(rig.meter.attachment.isTimerRunning());
+    EXPECT_FALSE(rig.meter.attachment.isPolling());
     rig.tickWith(5.0f);
     rig.switchOn(); // every switch clears the level
     EXPECT_EQ(rig.meter.attachment.getLevel(), 0.0f);
@@ -266,13 +266,13 @@ TEST(StompLevelMeter, FollowsACompressorPlayedThroughTheProcessor)
     plumo::uitest::OnDesktop shown(panel, {100, 100, 100, 150});
     meter.attachment.switchValue = true;
     pump(20);
-    meter.attachment.stopTimer();
+    meter.attachment.stopPolling();
 
     std::vector<float> levels;
     for (int tick = 0; tick < 40; ++tick)
     {
         play(p, tick < 20 ? 0.9f : 0.0f, 2);
-        meter.attachment.timerCallback();
+        meter.attachment.step();
         levels.push_back(meter.attachment.getLevel());
     }
     // Loud: a reduction of tens of units. Silence: the compressor lets go at

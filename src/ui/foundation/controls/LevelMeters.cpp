@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace plumo::juce_plugin_template
 {
@@ -12,15 +13,36 @@ MasterLevelMeter::MasterLevelMeter(PluginProcessor& p, eMeterSource s, unsigned 
     : processor(p), levels(channels, 0.0f), source(s), numChannels(channels)
 {
     setInterceptsMouseClicks(false, false);
-    startTimer(16);
+    setFollowsDisplay(true);
 }
 
-MasterLevelMeter::~MasterLevelMeter()
+MasterLevelMeter::~MasterLevelMeter() = default;
+
+void MasterLevelMeter::setFollowsDisplay(bool follow)
 {
-    stopTimer();
+    if (!follow)
+    {
+        vblank = nullptr;
+        return;
+    }
+    if (vblank != nullptr)
+        return;
+    // The window's own frame callback: the meter adds no wake-ups of its own.
+    lastFrameMs = 0.0;
+    vblank = std::make_unique<juce::VBlankAttachment>(this, [this] {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
+        lastFrameMs = now;
+        advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
+    });
 }
 
-void MasterLevelMeter::timerCallback()
+void MasterLevelMeter::step()
+{
+    advance(0.92f);
+}
+
+void MasterLevelMeter::advance(float decay)
 {
     if (!isShowing())
         return;
@@ -30,12 +52,34 @@ void MasterLevelMeter::timerCallback()
         float b = 0.0f;
         if (i < peaks.size())
             b = peaks[i].exchange(0.0f);
-        levels[i] = std::max(b, levels[i] * 0.92f);
+        levels[i] = std::max(b, levels[i] * decay);
+        // A decay never quite reaches zero: below -120 dBFS it is silence.
+        if (levels[i] < 1.0e-6f)
+            levels[i] = 0.0f;
     }
-    repaint();
+    // Most ticks at rest change nothing that shows: no repaint for them.
+    const int look = lookOf(levels);
+    if (look != shownLook)
+    {
+        shownLook = look;
+        repaint();
+    }
+}
+
+int MasterLevelMeter::lookOf(const std::vector<float>&) const
+{
+    return 0; // draws nothing
 }
 
 DottedMasterLevelMeter::~DottedMasterLevelMeter() = default;
+
+int DottedMasterLevelMeter::lookOf(const std::vector<float>& newLevels) const
+{
+    const float level0 = newLevels.size() > 0 ? newLevels[0] : 0.0f;
+    const float level1 = newLevels.size() > 1 ? newLevels[1] : 0.0f;
+    const float m = std::max(level1, std::max(level0, 0.0f));
+    return m > 0.7079f ? 2 : m > 0.0631f ? 1 : 0;
+}
 
 void DottedMasterLevelMeter::paint(juce::Graphics& g)
 {
@@ -61,7 +105,7 @@ namespace plumo::quillon_plugin::ui
 
 LevelMeterAttachment::LevelMeterAttachment(juce_plugin_template::PluginProcessor& p, juce::Component& m, int position,
                                            int channel)
-    : processor(p), meter(m), boardPosition(position), statusChannel(channel)
+    : juce::ComponentMovementWatcher(&m), processor(p), meter(m), boardPosition(position), statusChannel(channel)
 {
     readStatus = [this](unsigned slot, unsigned ch) { return processor.dspProcessor->getPedalStatus(slot, ch); };
     switchValue.addListener(this);
@@ -70,7 +114,7 @@ LevelMeterAttachment::LevelMeterAttachment(juce_plugin_template::PluginProcessor
 
 LevelMeterAttachment::~LevelMeterAttachment()
 {
-    stopTimer();
+    frames = nullptr;
     switchValue.removeListener(this);
 }
 
@@ -78,15 +122,57 @@ void LevelMeterAttachment::valueChanged(juce::Value& v)
 {
     if (!v.refersToSameSourceAs(switchValue))
         return;
-    if ((bool)switchValue.getValue())
-        startTimer(kPeriodMs);
-    else
-        stopTimer();
+    updatePolling();
     level = 0.0f;
     meter.repaint();
 }
 
-void LevelMeterAttachment::timerCallback()
+void LevelMeterAttachment::componentVisibilityChanged()
+{
+    updatePolling();
+}
+
+void LevelMeterAttachment::componentPeerChanged()
+{
+    updatePolling();
+}
+
+void LevelMeterAttachment::updatePolling()
+{
+    // Polls while the switch is on and the meter is on screen (a minimised
+    // window counts as on screen: it says nothing when it comes back).
+    bool onScreen = true;
+    const juce::Component* c = &meter;
+    for (; c->getParentComponent() != nullptr; c = c->getParentComponent())
+        onScreen = onScreen && c->isVisible();
+    onScreen = onScreen && c->isVisible() && c->isOnDesktop();
+    if ((bool)switchValue.getValue() && onScreen)
+    {
+        if (frames != nullptr)
+            return;
+        // The window's own frame callback: the meter adds no wake-ups of its
+        // own. It polls at most every 16 ms (with a little room for the
+        // frames' jitter), the first time 16 ms after it starts.
+        lastFrameMs = juce::Time::getMillisecondCounterHiRes();
+        frames = std::make_unique<juce::VBlankAttachment>(&meter, [this] {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (now - lastFrameMs < kPeriodMs - 2)
+                return;
+            advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
+        });
+    }
+    else
+    {
+        frames = nullptr;
+    }
+}
+
+void LevelMeterAttachment::step()
+{
+    advance((float)kPeriodMs);
+}
+
+void LevelMeterAttachment::advance(float elapsedMs)
 {
     if (!meter.isShowing() || boardPosition < 0 || statusChannel < 0)
         return;
@@ -110,7 +196,7 @@ void LevelMeterAttachment::timerCallback()
     if (status > level)
         level = status;
     else
-        level = std::max(0.0f, std::max(status, level - 96.0f * (float)kPeriodMs / 1000.0f));
+        level = std::max(0.0f, std::max(status, level - 96.0f * elapsedMs / 1000.0f));
     if (level != before)
         meter.repaint();
 }

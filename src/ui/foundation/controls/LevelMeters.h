@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace plumo::juce_plugin_template
@@ -10,10 +11,11 @@ namespace plumo::juce_plugin_template
 
 class PluginProcessor;
 
-// A master meter of the header: every 16 ms, while showing, takes (and clears)
-// the processor's input or output peak of each channel and keeps a level that
-// follows a peak at once and falls by the factor 0.92 a tick.
-class MasterLevelMeter : public juce::Component, public juce::Timer
+// A master meter of the header: at every frame of its window (about every
+// 16 ms), while showing, takes (and clears) the processor's input or output
+// peak of each channel and keeps a level that follows a peak at once and falls
+// by the factor 0.92 each 16 ms. Repaints only when what it draws changes.
+class MasterLevelMeter : public juce::Component
 {
 public:
     enum eMeterSource
@@ -26,13 +28,28 @@ public:
     ~MasterLevelMeter() override;
 
     void paint(juce::Graphics&) override {}
-    void timerCallback() override;
+
+    // One 16 ms step, as the window's frames make them.
+    void step();
+    // Whether the window's frames step the meter (on from the start); tests
+    // turn it off and step it themselves.
+    void setFollowsDisplay(bool follow);
 
     const std::vector<float>& getLevels() const noexcept { return levels; }
 
 protected:
+    // A number that differs whenever the levels would be drawn differently:
+    // the meter repaints only when it changes. Silence is 0.
+    virtual int lookOf(const std::vector<float>& newLevels) const;
+
+    void advance(float decay);
+
+    static constexpr double kTickMs = 16.0;
     PluginProcessor& processor;
     std::vector<float> levels;
+    int shownLook = 0;
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+    double lastFrameMs = 0.0;
     eMeterSource source;
     unsigned int numChannels;
 };
@@ -48,6 +65,9 @@ public:
 
     static constexpr juce::uint32 redColour = 0xffff5858;
     static constexpr juce::uint32 greenColour = 0xff58ff58;
+
+protected:
+    int lookOf(const std::vector<float>& newLevels) const override;
 };
 
 } // namespace plumo::juce_plugin_template
@@ -55,17 +75,23 @@ public:
 namespace plumo::quillon_plugin::ui
 {
 
-// The level source of a pedal meter: while its switch is on it polls, every
-// 16 ms, the status that the pedal at its board position reports, holding
-// peaks and falling by 96 units a second, never below 0.
-class LevelMeterAttachment : public juce::Timer, private juce::Value::Listener
+// The level source of a pedal meter: while its switch is on and the meter is on
+// screen it polls, at each frame of its window (about every 16 ms), the status
+// that the pedal at its board position reports, holding peaks and falling by
+// 96 units a second, never below 0.
+class LevelMeterAttachment : private juce::Value::Listener, private juce::ComponentMovementWatcher
 {
 public:
     LevelMeterAttachment(juce_plugin_template::PluginProcessor& processor, juce::Component& meter, int boardPosition,
                          int statusChannel);
     ~LevelMeterAttachment() override;
 
-    void timerCallback() override;
+    // One 16 ms step, as the window's frames make them.
+    void step();
+    bool isPolling() const noexcept { return frames != nullptr; }
+    // Tests step the meter themselves: the frames stop until the switch or
+    // the meter's visibility changes again.
+    void stopPolling() { frames = nullptr; }
 
     float getLevel() const noexcept { return level; }
 
@@ -81,6 +107,14 @@ public:
 
 private:
     void valueChanged(juce::Value& v) override;
+    void componentMovedOrResized(bool, bool) override {}
+    void componentPeerChanged() override;
+    void componentVisibilityChanged() override;
+    void updatePolling();
+    void advance(float elapsedMs);
+
+    std::unique_ptr<juce::VBlankAttachment> frames;
+    double lastFrameMs = 0.0;
 
     juce_plugin_template::PluginProcessor& processor;
     juce::Component& meter;

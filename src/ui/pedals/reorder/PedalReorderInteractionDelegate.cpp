@@ -224,11 +224,12 @@ void PedalReorderInteractionDelegate::timerCallback()
         if (preview->isVisible())
             preview->setVisible(false);
     }
+    const bool busy = animator->isAnimating();
     if (blocker != nullptr)
-    {
-        const bool busy = animator->isAnimating();
         blocker->setInterceptsMouseClicks(busy, busy);
-    }
+    // Settled with nothing left to run: no more ticks until the next move.
+    if (!busy && !pendingCompletion)
+        stopTimer();
 }
 
 void PedalReorderInteractionDelegate::fadeOutCablePath(juce::Component& path)

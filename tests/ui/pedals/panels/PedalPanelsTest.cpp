@@ -404,7 +404,7 @@ TEST(PedalPanels, CompressorMetersPollOnlyWhileOnAndClearOnSwitchOff)
         board.p.prepareToPlay(48000.0, 480);
         play(board.p, 0.9f, 10);
         pump(100);
-        EXPECT_FALSE(meter->isTimerRunning());
+        EXPECT_FALSE(meter->isPolling());
         EXPECT_LE(meter->getLevel(), 0.0f);
         // The meter takes no clicks: they go to the panel (or the footswitch above it).
         const juce::Point<int> onMeter = type == 3 ? juce::Point<int>(164, 100)
@@ -417,7 +417,7 @@ TEST(PedalPanels, CompressorMetersPollOnlyWhileOnAndClearOnSwitchOff)
         const auto footswitch = panel.getBypassButton().getBounds().getTopLeft() + juce::Point<int>(24, 12);
         mouse.click(footswitch);
         pump(30);
-        EXPECT_TRUE(meter->isTimerRunning());
+        EXPECT_TRUE(meter->isPolling());
         float highest = 0.0f;
         for (int tick = 0; tick < 10; ++tick)
         {
@@ -429,7 +429,7 @@ TEST(PedalPanels, CompressorMetersPollOnlyWhileOnAndClearOnSwitchOff)
 
         mouse.click(footswitch);
         pump(30);
-        EXPECT_FALSE(meter->isTimerRunning());
+        EXPECT_FALSE(meter->isPolling());
         EXPECT_EQ(meter->getLevel(), 0.0f);
         board.p.releaseResources();
     }
