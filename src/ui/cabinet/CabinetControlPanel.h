@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Knob.h"
 
@@ -20,8 +21,7 @@ namespace plumo::quillon_plugin::ui {
 // Plate, buttons, knob style and text colour follow the amplifier.
 class CabinetControlPanel : public AutoFocusComponent,
                             public juce::ValueTree::Listener,
-                            public juce::AsyncUpdater,
-                            public juce::Timer
+                            public juce::AsyncUpdater
 {
 public:
     explicit CabinetControlPanel(juce_plugin_template::PluginProcessor& processor);
@@ -29,7 +29,6 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
-    void timerCallback() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void handleAsyncUpdate() override { updateView(); }
 
@@ -84,6 +83,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> cabinetTypeAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> powerAttachment;
     std::unique_ptr<juce::ParameterAttachment> cabinetOnAttachment;
+    std::unique_ptr<plumo::ui::HoverPoll> hoverPoll;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(CabinetControlPanel)
     JUCE_DECLARE_NON_COPYABLE(CabinetControlPanel)
