@@ -71,9 +71,10 @@ enum Edit : unsigned
 };
 
 // The edits as the pages write them: the amplifier, the cabinet, pedals
-// added at the end of the chain, the last one moved to the second place. A
+// added at the end of the chain (an octave pedal of the given type, the dual
+// filter, the fuzz), the last one moved to the second place. A
 // live rig runs silence for a while after each.
-void applyEdits(DspProcessor& dsp, unsigned edits, bool live)
+void applyEdits(DspProcessor& dsp, unsigned edits, float octave, bool live)
 {
     const std::vector<float> silence;
     auto settle = [&] {
@@ -92,7 +93,7 @@ void applyEdits(DspProcessor& dsp, unsigned edits, bool live)
     }
     std::vector<float> added;
     if (edits & kOctave)
-        added.push_back(7.0f);
+        added.push_back(octave);
     if (edits & kFilterAndFuzz)
         added.insert(added.end(), { 4.0f, 5.0f });
     for (std::size_t k = 0; k < added.size(); ++k)
@@ -124,12 +125,16 @@ TEST(LiveEdits, SoundAsTheSameRigLoadedAfresh)
         const char* name;
         unsigned edits;
         bool noteBefore;
+        float octave;
     };
+    constexpr unsigned kEvery = kAmp | kCabinet | kOctave | kFilterAndFuzz | kReorder;
     const Case cases[] = {
-        { "amplifier switch, octave added", kAmp | kOctave, true },
-        { "octave added after a note", kOctave, true },
-        { "every edit after a note", kAmp | kCabinet | kOctave | kFilterAndFuzz | kReorder, true },
-        { "every edit, nothing played before", kAmp | kCabinet | kOctave | kFilterAndFuzz | kReorder, false },
+        { "amplifier switch, octave added", kAmp | kOctave, true, 7.0f },
+        { "octave added after a note", kOctave, true, 7.0f },
+        { "every edit after a note", kEvery, true, 7.0f },
+        { "every edit, nothing played before", kEvery, false, 7.0f },
+        { "three-voice octave added after a note", kOctave, true, 10.0f },
+        { "every edit with the three-voice octave", kEvery, false, 10.0f },
     };
     for (const auto& c : cases)
     {
@@ -137,13 +142,13 @@ TEST(LiveEdits, SoundAsTheSameRigLoadedAfresh)
         live.prepareToPlay(96000.0, kBlock, 2, 2);
         startingRig(live);
         render(live, c.noteBefore ? note : silence, 500);
-        applyEdits(live, c.edits, true);
+        applyEdits(live, c.edits, c.octave, true);
         render(live, silence, 150);
         const auto edited = render(live, note, 500);
 
         DspProcessor fresh;
         startingRig(fresh);
-        applyEdits(fresh, c.edits, false);
+        applyEdits(fresh, c.edits, c.octave, false);
         fresh.prepareToPlay(96000.0, kBlock, 2, 2);
         render(fresh, silence, 150);
         const auto loaded = render(fresh, note, 500);
