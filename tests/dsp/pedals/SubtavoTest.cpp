@@ -154,6 +154,41 @@ TEST_F(SubtavoFixture, FirstFrameAfterClearNeverToggles)
     EXPECT_FALSE(model.GetDividerOutput(1));
 }
 
+TEST_F(SubtavoFixture, QuietStretchPutsTheDividerBackAtRest)
+{
+    // A note, then a residue far below hearing (what a fading stage in front
+    // leaves), then the next note: its octave starts in the phase a freshly
+    // cleared pedal gives it, however the residue clocked the comparators.
+    activate({ 1.0f, 0.0f, 0.5f, 0.5f });
+    std::mt19937 rng(3);
+    std::normal_distribution<float> residue(0.0f, 2e-7f);
+    std::vector<float> tail(48128); // whole blocks
+    for (auto& r : tail)
+        r = residue(rng);
+    const auto note = [](unsigned i) { return sine(i, 90.0); };
+    run(note, 19200, [](unsigned) {});
+    run([&](unsigned i) { return tail[i]; }, 48128, [](unsigned) {});
+    const auto edited = run(note, 19200, [](unsigned) {});
+
+    activate({ 1.0f, 0.0f, 0.5f, 0.5f });
+    run([](unsigned) { return 0.0f; }, 48000, [](unsigned) {});
+    const auto fresh = run(note, 19200, [](unsigned) {});
+    float difference = 0.0f;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        difference = std::max(difference, std::fabs(edited[i] - fresh[i]));
+    EXPECT_LT(difference, 1e-4f);
+
+    // A quiet note above the rest level (-86 dB) still divides.
+    activate({ 1.0f, 0.0f, 0.5f, 0.5f });
+    unsigned toggles = 0;
+    bool q = false;
+    run([](unsigned i) { return sine(i, 100.0, 5e-5f); }, 96000, [&](unsigned) {
+        toggles += model.GetDividerOutput(0) != q;
+        q = model.GetDividerOutput(0);
+    });
+    EXPECT_NEAR(toggles, 100, 2);
+}
+
 TEST_F(SubtavoFixture, LoudInputStaysBoundedAndClearsAfterNaN)
 {
     activate({ 1.0f, 1.0f, 1.0f, 0.0f });

@@ -19,6 +19,10 @@ namespace plumo {
 namespace {
 
 constexpr float kSignalLimit = 4.5f;
+// Tracked fundamental below which a lane counts as quiet (-100 dB), and for
+// how long it must stay there before the divider is put back at rest.
+constexpr float kQuietLevel = 1.0e-5f;
+constexpr float kQuietSeconds = 0.1f;
 
 // One-pole low-pass with the prewarped gain g used as is: returns the output
 // and advances the state.
@@ -68,6 +72,7 @@ void Subtavo::PrepareToPlay(float sampleRate, unsigned)
     mTrackGain = std::tan(1884.9557f * r);
     mPeakAttack = std::pow(10.0f, -750.0f * r);
     mPeakRelease = std::pow(10.0f, -37.5f * r);
+    mQuietHold = std::max(1u, static_cast<unsigned>(kQuietSeconds * sampleRate));
 }
 
 void Subtavo::MemoryClear()
@@ -83,6 +88,7 @@ void Subtavo::MemoryClear()
     mPrevPos = mPrevNeg = float32x2_k{};
     for (auto& ff : mFlipFlop)
         ff = FlipFlop{};
+    mQuietFrames[0] = mQuietFrames[1] = 0;
     mCleanTone.Clear();
     mOctaveTone.Clear();
     mCleanTone.Snap(mToneTarget.load(std::memory_order_relaxed));
@@ -115,6 +121,17 @@ void Subtavo::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
         for (unsigned lane = 0; lane < 2; ++lane)
         {
             const float tl = t[lane];
+            unsigned& quiet = mQuietFrames[lane];
+            quiet = std::fabs(tl) < kQuietLevel ? std::min(quiet + 1, mQuietHold) : 0;
+            if (quiet == mQuietHold)
+            {
+                mPosPeak[lane] = mNegPeak[lane] = 0.0f;
+                mPrevPos[lane] = mPrevNeg[lane] = 0.0f;
+                mLatch[lane] = 0;
+                mFlipFlop[lane] = FlipFlop{};
+                gate[lane] = 0.0f;
+                continue;
+            }
             const float sp = mPosPeak[lane];
             mPosPeak[lane] = tl < sp ? mPeakRelease * sp : tl + mPeakAttack * (sp - tl);
             const float sn = mNegPeak[lane];

@@ -23,6 +23,10 @@ namespace plumo {
 // a set/reset latch, a toggle flip-flop divides the latch by two and gates an
 // all-passed copy of the input, one octave down. The octave voice passes a
 // third-order low-pass (Filter), the clean voice a tilt control (Tone).
+// The comparators do not clock on a fundamental below -100 dB: once a lane has
+// been that quiet for 0.1 s its followers, latch and divider rest as right after
+// MemoryClear, so the octave's phase at a note's start does not depend on what
+// faded away before it (a decaying tail or a residue left by a stage in front).
 class Subtavo final : public StompBoxBase
 {
 public:
@@ -67,6 +71,10 @@ private:
     float32x2_k mPrevPos{};
     float32x2_k mPrevNeg{};
     FlipFlop mFlipFlop[2];
+    // Frames each lane's tracked fundamental has stayed below kQuietLevel;
+    // after mQuietHold of them the divider rests as a cleared pedal's does.
+    unsigned mQuietFrames[2] = { 0, 0 };
+    unsigned mQuietHold = 9600;
     SubtavoSpace::CleanTone mCleanTone;
     SubtavoSpace::OctaveTone mOctaveTone;
 };

@@ -23,6 +23,11 @@ constexpr float kBandWeight[PitchShifter::kBands] = {
     1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.08f, 0.08f, 0.08f, 0.5f,
 };
 
+// Input below which the voice counts as quiet (-100 dB), and for how long
+// before its bank rests.
+constexpr float kQuietLevel = 1.0e-5f;
+constexpr double kQuietSeconds = 0.1;
+
 } // namespace
 
 PitchShifter::PitchShifter() noexcept
@@ -37,6 +42,7 @@ void PitchShifter::SetRateSettings(double sampleRate, float hpGain, float filter
                                    float gainRelease) noexcept
 {
     mSampleRate = sampleRate;
+    mQuietHold = std::max(1u, static_cast<unsigned>(kQuietSeconds * sampleRate));
     mHpGain = hpGain;
     mFilterDamping = filterDamping;
     mGainAttack = gainAttack;
@@ -76,6 +82,8 @@ void PitchShifter::MemoryClear() noexcept
     mOutLowpass = {};
     mHoldPhase = false;
     mBankPhase = false;
+    mQuietFrames = 0;
+    mBankResting = false;
     mHeldSum = 0.0f;
     mHeldOutput = 0.0f;
     mHpState = 0.0f;
@@ -107,6 +115,7 @@ inline float PitchShifter::Step_(float x) noexcept { return StepFrom_(Lowpass_(m
 
 inline float PitchShifter::StepFrom_(float p) noexcept
 {
+    mQuietFrames = std::fabs(p) < kQuietLevel ? std::min(mQuietFrames + 1, mQuietHold) : 0;
     float u;
     if (mHoldPhase)
     {
@@ -119,8 +128,17 @@ inline float PitchShifter::StepFrom_(float p) noexcept
         {
             w = mHeldSum;
         }
+        else if (mQuietFrames == mQuietHold)
+        {
+            if (!mBankResting)
+                mBank.Clear();
+            mBankResting = true;
+            w = 0.0f;
+            mHeldSum = w;
+        }
         else
         {
+            mBankResting = false;
             w = mBank.Process(p);
             mHeldSum = w;
         }

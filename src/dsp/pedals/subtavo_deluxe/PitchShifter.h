@@ -16,7 +16,10 @@ namespace plumo::SubtavoDlxSpace {
 // the rate, each shifted up by its own tracked frequency, summed, scaled by an
 // input-following gain, high-passed at 20 Hz, low-passed by a fixed
 // sixth-order filter and by the Up Filter, then scaled by the Up level.
-// The bank's tables are laid out for 96 kHz.
+// The bank's tables are laid out for 96 kHz. After 0.1 s of input below
+// -100 dB the bank is cleared and rests until the input returns, so its
+// oscillators do not run on through silence and a note after it starts as on
+// a freshly cleared voice.
 class PitchShifter
 {
 public:
@@ -102,6 +105,9 @@ private:
     float mHeldOutput = 0.0f;
     float mHpState = 0.0f;
     float mHpGain = 0.0f;
+    unsigned mQuietFrames = 0;
+    unsigned mQuietHold = 4800;
+    bool mBankResting = false;
 };
 
 // The fixed output low-pass, the Up Filter and the level of two voices side

@@ -27,6 +27,10 @@ namespace {
 
 // Level of the mode filter relative to the RC down filter.
 constexpr float kModeFilterTrim = 0.5158222f;
+// Tracked fundamental below which a lane counts as quiet (-100 dB), and for
+// how long it must stay there before the divider is put back at rest.
+constexpr float kQuietLevel = 1.0e-5f;
+constexpr float kQuietSeconds = 0.1f;
 
 } // namespace
 
@@ -79,6 +83,7 @@ void SubtavoDeluxe::PrepareToPlay(float fs, unsigned maxBlock)
     mModeGainMin = std::tan(628.31854f * r);
     mModeFilter.Prepare(mModeGainMin, mModeGainMax);
     mPeakAttack = std::pow(10.0f, -750.0f * r);
+    mQuietHold = std::max(1.0f, std::floor(kQuietSeconds * fs));
     mReleaseLow = std::pow(10.0f, -11.152416f * r);
     for (auto& stage : mCrossover)
     {
@@ -115,6 +120,7 @@ void SubtavoDeluxe::MemoryClear()
     mModeFilter.Clear();
     for (auto& ff : mFlipFlop)
         ff = FlipFlop{};
+    mQuietFrames = float32x2_k{};
     mUpShifter[0].MemoryClear();
     mUpShifter[1].MemoryClear();
 }
@@ -171,6 +177,9 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         const F2 decay(mBandPeakDecay), weight(mReleaseWeight), relLow(mReleaseLow), relHigh(mReleaseHigh);
         const F2 smooth(mReleaseSmooth), smoothRest(1.0f - mReleaseSmooth), attack(mPeakAttack);
         const __m128 minD = _mm_set1_ps(1e-7f);
+        const __m128 quietLevel = _mm_set1_ps(kQuietLevel);
+        const F2 hold(mQuietHold);
+        F2 quiet(mQuietFrames);
 
         for (unsigned i = 0; i < n; ++i)
         {
@@ -242,6 +251,15 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
             latch = _mm_or_ps(rise, _mm_andnot_ps(_mm_movehl_ps(rise, rise), latch));
             q = _mm_xor_ps(q, _mm_andnot_ps(clock, latch));
             clock = latch;
+            // A lane quiet for the hold rests as right after a clear.
+            quiet = lanes::select(_mm_cmplt_ps(lanes::abs(t).v, quietLevel), lanes::min(quiet + one, hold), F2());
+            const __m128 rest = _mm_cmpeq_ps(quiet.v, hold.v);
+            const __m128 rest4 = _mm_movelh_ps(rest, rest);
+            followers = F2(_mm_andnot_ps(rest4, followers.v));
+            prev = _mm_andnot_ps(rest4, prev);
+            latch = _mm_andnot_ps(rest, latch);
+            q = _mm_andnot_ps(rest, q);
+            clock = _mm_or_ps(rest, clock);
             F2(_mm_and_ps(q, one.v)).Store(gates[i]);
         }
 
@@ -261,6 +279,7 @@ void SubtavoDeluxe::Process(const float32x2_k* in, const float32x2_k*, float32x2
         mBandPeak[2] = pk[1];
         mBandPeak[3] = pk[3];
         release.Store(mRelease);
+        lanes::lowPair(quiet).Store(mQuietFrames);
         lanes::lowPair(followers).Store(mPosPeak);
         lanes::highPair(followers).Store(mNegPeak);
         const int prevBits = _mm_movemask_ps(prev), latchBits = _mm_movemask_ps(latch),

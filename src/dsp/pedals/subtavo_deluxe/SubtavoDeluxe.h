@@ -22,7 +22,8 @@ namespace plumo {
 // an octave-down voice from a divider whose follower release adapts to the
 // ratio of bass to upper energy (Down Mode morphs the gate into a polarity
 // flip and the down filter into a three-pole low-pass with feedback), and an
-// octave-up voice from a filter-bank pitch shifter per lane. Every level and
+// octave-up voice from a filter-bank pitch shifter per lane. As in the plain
+// octave pedal, the divider rests after 0.1 s of a fundamental below -100 dB. Every level and
 // filter value fades in from 0 after activation.
 class alignas(64) SubtavoDeluxe final : public StompBoxBase
 {
@@ -106,6 +107,10 @@ private:
     float32x2_k mPrevPos{};
     float32x2_k mPrevNeg{};
     FlipFlop mFlipFlop[2];
+    // Frames each lane's tracked fundamental has stayed below the quiet
+    // level; at mQuietHold the followers, latch and divider rest as cleared.
+    float32x2_k mQuietFrames{};
+    float mQuietHold = 9600.0f;
     float mBandPeak[4] = { 0.0f, 0.0f, 0.0f, 0.0f }; // lane 0 low, lane 0 high, lane 1 low, lane 1 high
     SvfStage mCrossover[3];
     float32x2_k mCleanPrevIn{};
