@@ -2,7 +2,6 @@
 
 #include "processor/ApvtsManager.h"
 #include "processor/PluginProcessor.h"
-#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinElementIds.h"
 
 namespace plumo::quillon_plugin::ui::amp {
@@ -40,16 +39,15 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
     makeIcon(previousButton, previousId, &AmpPanel::onPrevious);
     makeIcon(nextButton, nextId, &AmpPanel::onNext);
 
-    hoverPoll = std::make_unique<plumo::ui::HoverPoll>(*this, [this](std::optional<juce::Point<int>> pointer) {
-        const bool inside = pointer.has_value() && isInHoverArea(*pointer);
-        for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
-            icon->setVisible(inside);
-    });
+    // The pointer's moves over the panel and its parts start the hover poll.
+    addMouseListener(this, true);
+    startHoverPoll_();
 }
 
 AmpPanel::~AmpPanel()
 {
-    hoverPoll = nullptr;
+    removeMouseListener(this);
+    stopTimer();
     ampOnAttachment = nullptr;
     buttonAttachments.clear();
 }
@@ -87,6 +85,47 @@ bool AmpPanel::isInHoverArea(juce::Point<int> p) const
     return p.x >= 16 && p.x < 16 + w && p.y >= 16 && p.y < 16 + h;
 }
 
+void AmpPanel::timerCallback()
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    const auto local = getLocalPoint(nullptr, mouse).roundToInt();
+    const bool inside = isShowing() && isInHoverArea(local);
+    for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
+        icon->setVisible(inside);
+    // With the pointer off the panel the poll rests until it comes back (a
+    // while after the panel arrives on screen it keeps looking: a pointer
+    // that is already there sends no move).
+    if (!isShowing() || (!getLocalBounds().contains(local) && juce::Time::getMillisecondCounter() > pollUntilMs))
+        stopTimer();
+}
+
+void AmpPanel::startHoverPoll_()
+{
+    pollUntilMs = juce::Time::getMillisecondCounter() + 1000;
+    if (!isTimerRunning())
+        startTimer(15);
+}
+
+void AmpPanel::parentHierarchyChanged()
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::visibilityChanged()
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::mouseEnter(const juce::MouseEvent&)
+{
+    startHoverPoll_();
+}
+
+void AmpPanel::mouseMove(const juce::MouseEvent& e)
+{
+    mouseEnter(e);
+}
+
 ModelPanel::ModelPanel(juce_plugin_template::PluginProcessor& p, const Model& m)
     : AmpPanel(p, m.plate, m.power, m.browse, m.next, m.previous), model(m)
 {
@@ -122,7 +161,7 @@ ModelPanel::ModelPanel(juce_plugin_template::PluginProcessor& p, const Model& m)
 
 ModelPanel::~ModelPanel()
 {
-    hoverPoll = nullptr;
+    stopTimer();
     ampOnAttachment = nullptr;
     buttonAttachments.clear();
     knobs.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Buttons.h"
 #include "ui/foundation/controls/Knob.h"
@@ -10,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace plumo::juce_plugin_template {
 class PluginProcessor;
@@ -24,7 +22,7 @@ namespace plumo::quillon_plugin::ui::amp {
 // mouse is over the panel (polled only while the pointer is on the panel);
 // switching the amplifier off disables the knobs and switches and dims the
 // logo.
-class AmpPanel : public AutoFocusComponent, public juce::ValueTree::Listener
+class AmpPanel : public AutoFocusComponent, public juce::ValueTree::Listener, public juce::Timer
 {
 public:
     AmpPanel(juce_plugin_template::PluginProcessor& processor, const juce::Identifier& plateId,
@@ -42,7 +40,12 @@ public:
     void valueTreeParentChanged(juce::ValueTree&) override {}
     void valueTreeRedirected(juce::ValueTree&) override {}
 
+    void timerCallback() override;
     void resized() override;
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseMove(const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     // Whether a point (panel coordinates) lies where the header icons show.
     bool isInHoverArea(juce::Point<int> p) const;
@@ -61,6 +64,9 @@ public:
     virtual RoundedFunctionToggleButton& getFunctionButton(int slot) = 0;
 
 protected:
+    void startHoverPoll_();
+    juce::uint32 pollUntilMs = 0;
+
     void setLogo(const juce::Identifier& logoId);
     void bindButton(int programParameterIndex, juce::Button& button);
 
@@ -88,8 +94,6 @@ protected:
     std::unique_ptr<juce::ParameterAttachment> ampOnAttachment;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     juce::ValueTree editorState, temporaryState;
-    // Shows the header icons while the pointer is in the hover area.
-    std::unique_ptr<plumo::ui::HoverPoll> hoverPoll;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AmpPanel)
 };

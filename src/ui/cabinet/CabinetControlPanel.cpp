@@ -161,19 +161,13 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
     addAndMakeVisible(*browseArea);
 
     ampSelection.referTo(temporaryState, PropertyIdentifier::AmpPage_AmpSelection, nullptr, 0);
-    // The header buttons show while the pointer is 16 px or more inside the plate.
-    hoverPoll = std::make_unique<plumo::ui::HoverPoll>(*this, [this](std::optional<juce::Point<int>> pointer) {
-        const bool inside = pointer.has_value() && pointer->x >= 16 && pointer->x < 16 + juce::jmax(0, getWidth() - 32)
-                            && pointer->y >= 16 && pointer->y < 16 + juce::jmax(0, getHeight() - 32);
-        for (auto& button : headerButtons)
-            button->setVisible(inside);
-    });
+    startTimer(15);
     updateView();
 }
 
 CabinetControlPanel::~CabinetControlPanel()
 {
-    hoverPoll = nullptr;
+    stopTimer();
     temporaryState.removeListener(this);
 }
 
@@ -194,6 +188,17 @@ void CabinetControlPanel::resized()
         if (knobs[(size_t) i] != nullptr)
             knobs[(size_t) i]->setBounds(kKnobs[i].x, 80, 58, 70);
     updateView();
+}
+
+void CabinetControlPanel::timerCallback()
+{
+    const auto mouse = getMouseXYRelative();
+    const auto inner = getLocalBounds().reduced(16);
+    const bool inside = mouse.x >= 16 && mouse.x < 16 + juce::jmax(0, getWidth() - 32) && mouse.y >= 16
+                        && mouse.y < 16 + juce::jmax(0, getHeight() - 32);
+    juce::ignoreUnused(inner);
+    for (auto& button : headerButtons)
+        button->setVisible(inside);
 }
 
 void CabinetControlPanel::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Knob.h"
 
@@ -21,7 +20,8 @@ namespace plumo::quillon_plugin::ui {
 // Plate, buttons, knob style and text colour follow the amplifier.
 class CabinetControlPanel : public AutoFocusComponent,
                             public juce::ValueTree::Listener,
-                            public juce::AsyncUpdater
+                            public juce::AsyncUpdater,
+                            public juce::Timer
 {
 public:
     explicit CabinetControlPanel(juce_plugin_template::PluginProcessor& processor);
@@ -29,6 +29,7 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
+    void timerCallback() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void handleAsyncUpdate() override { updateView(); }
 
@@ -83,7 +84,6 @@ private:
     std::unique_ptr<juce::ParameterAttachment> cabinetTypeAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> powerAttachment;
     std::unique_ptr<juce::ParameterAttachment> cabinetOnAttachment;
-    std::unique_ptr<plumo::ui::HoverPoll> hoverPoll;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(CabinetControlPanel)
     JUCE_DECLARE_NON_COPYABLE(CabinetControlPanel)
