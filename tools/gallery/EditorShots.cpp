@@ -14,26 +14,21 @@
 
 #include "../../tests/ui/settings/FakeAudioDevices.h"
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
 using namespace juce;
+using plumo::gallery::save;
+using plumo::gallery::pump;
 
 namespace {
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
 
 // Without a window manager a dialog's title-bar hints cause harmless X
 // errors, which end the process unless someone handles them.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 } // namespace
 
@@ -43,16 +38,9 @@ int main(int argc, char** argv)
         return 2;
     ScopedJuceInitialiser_GUI juce;
     XSetErrorHandler(ignoreXErrors);
-    const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    out.createDirectory();
-    TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
-    const auto base = temp.getFile();
-    base.createDirectory();
-    plumo::juce_plugin_template::ProcessorPaths paths;
-    paths.preferenceFolder = base.getChildFile("prefs");
-    paths.skinsFolder = File::getCurrentWorkingDirectory().getChildFile(argv[2]);
-    paths.factoryPresets = base.getChildFile("factory");
-    paths.userPresets = base.getChildFile("user");
+    const plumo::gallery::ShotFolders folders(argv[1], argv[2]);
+    const auto& out = folders.out;
+    const auto& paths = folders.paths;
 
     bool ok = true;
     {

@@ -6,20 +6,15 @@
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/pedals/panels/PedalPanels.h"
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce;
+using plumo::gallery::save;
+using plumo::gallery::pump;
 
 namespace {
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
-
-void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 struct Stage : Component
 {
@@ -36,16 +31,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
-    const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    out.createDirectory();
-    TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
-    const auto base = temp.getFile();
-    base.createDirectory();
-    plumo::juce_plugin_template::ProcessorPaths paths;
-    paths.preferenceFolder = base.getChildFile("prefs");
-    paths.skinsFolder = File::getCurrentWorkingDirectory().getChildFile(argv[2]);
-    paths.factoryPresets = base.getChildFile("factory");
-    paths.userPresets = base.getChildFile("user");
+    const plumo::gallery::ShotFolders folders(argv[1], argv[2]);
+    const auto& out = folders.out;
+    const auto& paths = folders.paths;
 
     bool ok = true;
     {
