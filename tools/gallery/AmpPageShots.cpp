@@ -12,7 +12,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce;
-using plumo::gallery::save;
 using plumo::gallery::pump;
 
 int main(int argc, char** argv)
@@ -20,12 +19,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
-    const plumo::gallery::ShotFolders folders(argv[1], argv[2]);
-    const auto& out = folders.out;
+    plumo::gallery::ShotFolders folders(argv[1], argv[2]);
     const auto& paths = folders.paths;
 
-    bool ok = true;
-    StringArray written;
     {
         plumo::juce_plugin_template::PluginProcessor processor(paths);
         plumo::juce_plugin_template::PluginEditor editor(processor, false);
@@ -36,9 +32,7 @@ int main(int argc, char** argv)
         };
         auto shot = [&](const String& name) {
             pump(400);
-            const auto file = out.getChildFile(name);
-            ok = save(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), file) && ok;
-            written.add(file.getFullPathName());
+            folders.write(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), name);
         };
         const struct
         {
@@ -74,7 +68,5 @@ int main(int argc, char** argv)
         shot("amp-page-browser.png");
         processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, false, nullptr);
     }
-    for (auto& name : written)
-        std::printf("wrote %s\n", name.toRawUTF8());
-    return ok ? 0 : 1;
+    return folders.ok ? 0 : 1;
 }

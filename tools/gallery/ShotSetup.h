@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+
 namespace plumo::gallery {
 
 inline bool save(const juce::Image& image, const juce::File& file)
@@ -20,7 +22,7 @@ inline void pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopU
 
 // The output folder and skins folder from the command line (relative to the
 // working folder) and the processor's other folders in a temporary one, which
-// goes when this does.
+// goes when this does; and the pictures written so far.
 struct ShotFolders
 {
     ShotFolders(const char* outArg, const char* skinsArg)
@@ -35,7 +37,17 @@ struct ShotFolders
         paths.userPresets = base.getChildFile("user");
     }
 
+    // Saves a picture in the output folder and says so; ok stays false once a
+    // picture could not be saved.
+    void write(const juce::Image& image, const juce::String& name)
+    {
+        const auto file = out.getChildFile(name);
+        ok = save(image, file) && ok;
+        std::printf("wrote %s\n", file.getFullPathName().toRawUTF8());
+    }
+
     const juce::File out;
+    bool ok = true;
     juce::TemporaryFile temp { juce::String(), juce::TemporaryFile::useHiddenFile };
     plumo::juce_plugin_template::ProcessorPaths paths;
 };
