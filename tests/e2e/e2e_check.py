@@ -146,19 +146,13 @@ def different(a, b):
 
 
 def program(settings):
+    import os
     import xml.etree.ElementTree as ET
-    root = ET.parse(settings).getroot()
-    text = next((v.get("val") for v in root.iter("VALUE") if v.get("name") == "filterState"), None)
-    if text is None:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
+    from state_value import saved_state
+    state = saved_state(settings)
+    if state is None:
         return ["the settings hold no processor state"]
-    size, _, chars = text.partition(".")
-    table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-    n = 0
-    for i, c in enumerate(chars):
-        n |= table.index(c) << (6 * i)
-    data = (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
-    length = int.from_bytes(data[4:8], "little")
-    state = ET.fromstring(data[8:8 + length].decode("utf-8"))
     operator = ET.fromstring(state.get("ProgramOperator", "<none/>"))
     print(operator.get("lastLoadedProgramPath", ""))
     return []

@@ -267,6 +267,44 @@ same_values() {
     || fail "the states saved after $1 and $2 differ: $(diff "$work/$1_values.txt" "$work/$2_values.txt" | head -4 | tr '\n' ' ')"
 }
 
+# saved_program_is <path end> <what>: the state saved at the last quit names
+# the program whose path ends in <path end>.
+saved_program_is() {
+  case "$(program_path)" in
+    */"$1") ;;
+    *) fail "the state saved at quit names the program '$(program_path)', not $2" ;;
+  esac
+}
+
+# restart_twice <render> [command...]: starts the application twice more on
+# the state the last quit saved. The first render after the first start is
+# close to <render>; the first session's engine carries its history (the
+# earlier rigs' tails, a preset's fades) 90 dB and more down, while a fresh
+# start with the saved state has none, so the renders after the two starts are
+# the same bit for bit; and the three saved states hold the same values. The
+# command, if any, runs right after the first start. The state saved at the
+# first quit is expected in first_values.
+restart_twice() {
+  local reference="$1"
+  shift
+  log "restart"
+  start_app second || finish
+  [ $# -gt 0 ] && "$@"
+  render restarted
+  check close "$reference" restarted -60
+  quit_app
+  saved_values second
+
+  log "restart once more"
+  start_app third || finish
+  render restarted_again
+  check identical restarted restarted_again
+  quit_app
+  saved_values third
+  same_values first second
+  same_values second third
+}
+
 # Ends the scenario: failed, skipped in part (reported), or passed.
 finish() {
   if [ $failures -gt 0 ]; then

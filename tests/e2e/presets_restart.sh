@@ -37,29 +37,9 @@ expect unchanged tuner_on tuner_redone "${tuner_panel[@]}" "Ctrl+Shift+Z did not
 
 quit_app
 [ "$(state Tuner_On)" = "1.0" ] || fail "the state saved at quit has the tuner at $(state Tuner_On), not on"
-case "$(program_path)" in
-  */Factory/"Arena Drive.xml") ;;
-  *) fail "the state saved at quit names the program '$(program_path)', not the factory's \"Arena Drive\"" ;;
-esac
+saved_program_is "Factory/Arena Drive.xml" "the factory's \"Arena Drive\""
 saved_values first
 
-log "restart"
-start_app second || finish
-expect unchanged tuner_redone restarted "${tuner_panel[@]}" "the restarted window does not show the tuner as it was left"
-render restarted
-# The first session's engine carries its history (the first rig's tails, the
-# preset's fades) 90 dB and more down; a fresh start with the saved state has
-# none, so the first render after each start is the same bit for bit.
-check close arena_drive restarted -60
-quit_app
-saved_values second
-
-log "restart once more"
-start_app third || finish
-render restarted_again
-check identical restarted restarted_again
-quit_app
-saved_values third
-same_values first second
-same_values second third
+restart_twice arena_drive \
+  expect unchanged tuner_redone restarted "${tuner_panel[@]}" "the restarted window does not show the tuner as it was left"
 finish

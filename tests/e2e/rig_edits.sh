@@ -88,26 +88,30 @@ sleep 1
 render factory
 check heard factory drive
 
+# next_on_panel <name> <inside x y> <next x y> <plate x y w h> <message>: on
+# the amplifier page, shows a panel's header icons with the pointer and clicks
+# its next icon; the plate must change.
+next_on_panel() {
+  click "${amp_page[@]}"
+  hover "$2" "$3"
+  shot "before_$1"
+  click "$4" "$5"
+  expect changed "before_$1" "after_$1" "$6" "$7" "$8" "$9" "${10}"
+  edits=$((edits + 1))
+}
+
 if $has_amp; then
   log "amplifier page: next amplifier (WN380 -> Ravelin)"
-  click "${amp_page[@]}"
-  hover "${amp_panel_inside[@]}"
-  shot before_amp
-  click "${amp_next[@]}"
-  expect changed before_amp after_amp "${amp_logo[@]}" "the amplifier panel shows the same amplifier"
-  edits=$((edits + 1))
+  next_on_panel amp "${amp_panel_inside[@]}" "${amp_next[@]}" "${amp_logo[@]}" \
+    "the amplifier panel shows the same amplifier"
 else
   skip_step "switch the amplifier" "the amplifier page (branch amp-page: src/ui/amp/)"
 fi
 
 if $has_cabinet; then
   log "amplifier page: next cabinet"
-  click "${amp_page[@]}"
-  hover "${cabinet_panel_inside[@]}"
-  shot before_cabinet
-  click "${cabinet_next[@]}"
-  expect changed before_cabinet after_cabinet "${cabinet_name[@]}" "the cabinet panel shows the same cabinet"
-  edits=$((edits + 1))
+  next_on_panel cabinet "${cabinet_panel_inside[@]}" "${cabinet_next[@]}" "${cabinet_name[@]}" \
+    "the cabinet panel shows the same cabinet"
 else
   skip_step "switch the cabinet" "the cabinet panel (branch cabinet: src/ui/cabinet/)"
 fi
@@ -207,26 +211,7 @@ saved_values first
 if $has_amp; then [ "$(state _Preamp_Type)" = "0.0" ] || fail "the amplifier type saved is $(state _Preamp_Type), not Ravelin (0)"; fi
 if $has_cabinet; then [ "$(state _CabinetType)" = "7.0" ] || fail "the cabinet type saved is $(state _CabinetType), not 7"; fi
 if $has_pedals; then [ "$(state Number_Of_Pedals)" = "4.0" ] || fail "$(state Number_Of_Pedals) pedals saved, not 4"; fi
-if $has_save; then
-  case "$(program_path)" in
-    */"E2E Rig.xml") ;;
-    *) fail "the state saved at quit names the program '$(program_path)', not the saved \"E2E Rig\"" ;;
-  esac
-fi
+$has_save && saved_program_is "E2E Rig.xml" "the saved \"E2E Rig\""
 
-log "restart"
-start_app second || finish
-render restarted
-check close edited restarted -60
-quit_app
-saved_values second
-
-log "restart once more"
-start_app third || finish
-render restarted_again
-check identical restarted restarted_again
-quit_app
-saved_values third
-same_values first second
-same_values second third
+restart_twice edited
 finish skip-if-any

@@ -7,41 +7,21 @@
 #include "processor/PropertyIdentifier.h"
 #include "ui/editor/PluginEditor.h"
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce;
-
-namespace {
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
-
-void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-} // namespace
+using plumo::gallery::pump;
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
-    const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    out.createDirectory();
-    TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
-    const auto base = temp.getFile();
-    base.createDirectory();
-    plumo::juce_plugin_template::ProcessorPaths paths;
-    paths.preferenceFolder = base.getChildFile("prefs");
-    paths.skinsFolder = File::getCurrentWorkingDirectory().getChildFile(argv[2]);
-    paths.factoryPresets = base.getChildFile("factory");
-    paths.userPresets = base.getChildFile("user");
+    plumo::gallery::ShotFolders folders(argv[1], argv[2]);
+    const auto& paths = folders.paths;
 
-    bool ok = true;
-    StringArray written;
     {
         plumo::juce_plugin_template::PluginProcessor processor(paths);
         plumo::juce_plugin_template::PluginEditor editor(processor, false);
@@ -52,9 +32,7 @@ int main(int argc, char** argv)
         };
         auto shot = [&](const String& name) {
             pump(400);
-            const auto file = out.getChildFile(name);
-            ok = save(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), file) && ok;
-            written.add(file.getFullPathName());
+            folders.write(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), name);
         };
         const struct
         {
@@ -90,7 +68,5 @@ int main(int argc, char** argv)
         shot("amp-page-browser.png");
         processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, false, nullptr);
     }
-    for (auto& name : written)
-        std::printf("wrote %s\n", name.toRawUTF8());
-    return ok ? 0 : 1;
+    return folders.ok ? 0 : 1;
 }

@@ -14,26 +14,20 @@
 
 #include "../../tests/ui/settings/FakeAudioDevices.h"
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
 using namespace juce;
+using plumo::gallery::pump;
 
 namespace {
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
 
 // Without a window manager a dialog's title-bar hints cause harmless X
 // errors, which end the process unless someone handles them.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 } // namespace
 
@@ -43,18 +37,9 @@ int main(int argc, char** argv)
         return 2;
     ScopedJuceInitialiser_GUI juce;
     XSetErrorHandler(ignoreXErrors);
-    const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    out.createDirectory();
-    TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
-    const auto base = temp.getFile();
-    base.createDirectory();
-    plumo::juce_plugin_template::ProcessorPaths paths;
-    paths.preferenceFolder = base.getChildFile("prefs");
-    paths.skinsFolder = File::getCurrentWorkingDirectory().getChildFile(argv[2]);
-    paths.factoryPresets = base.getChildFile("factory");
-    paths.userPresets = base.getChildFile("user");
+    plumo::gallery::ShotFolders folders(argv[1], argv[2]);
+    const auto& paths = folders.paths;
 
-    bool ok = true;
     {
         plumo::juce_plugin_template::PluginProcessor processor(paths);
         plumo::juce_plugin_template::PluginEditor editor(processor, false);
@@ -62,7 +47,7 @@ int main(int argc, char** argv)
         namespace Ids = plumo::juce_plugin_template::PropertyIdentifier;
         auto shot = [&](const char* name) {
             pump(50);
-            ok = save(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), out.getChildFile(name)) && ok;
+            folders.write(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), name);
         };
         shot("editor-window.png");
         processor.apvtsManager->getGlobalTree().getParameter("Tuner_On")->setValueNotifyingHost(1.0f);
@@ -124,8 +109,7 @@ int main(int argc, char** argv)
             pump(100);
             if (dialog != nullptr)
             {
-                ok = save(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f),
-                          out.getChildFile("settings-dialog.png")) && ok;
+                folders.write(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), "settings-dialog.png");
                 ComboBox* output = nullptr;
                 std::function<void(Component&)> find = [&](Component& c) {
                     if (auto* combo = dynamic_cast<ComboBox*>(&c); combo != nullptr && combo->getText().startsWith("USB"))
@@ -149,7 +133,7 @@ int main(int argc, char** argv)
                         g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), 0, 0);
                         const auto at = menu->getScreenPosition() - dialog->getScreenPosition();
                         g.drawImageAt(menu->createComponentSnapshot(menu->getLocalBounds(), true, 1.0f), at.x, at.y);
-                        ok = save(both, out.getChildFile("settings-device-list.png")) && ok;
+                        folders.write(both, "settings-device-list.png");
                     }
                     PopupMenu::dismissAllActiveMenus();
                     pump(50);
@@ -159,10 +143,5 @@ int main(int argc, char** argv)
             devices.closeAudioDevice();
         }
     }
-    for (auto* name : { "editor-window.png", "editor-tuner.png", "editor-browser.png", "editor-about.png",
-                        "editor-alert.png", "editor-alert-reason.png", "editor-amp-browser.png",
-                        "editor-cabinet-browser.png", "editor-user-ir.png", "editor-60.png", "editor-160.png",
-                        "settings-dialog.png", "settings-device-list.png" })
-        std::printf("wrote %s\n", out.getChildFile(name).getFullPathName().toRawUTF8());
-    return ok ? 0 : 1;
+    return folders.ok ? 0 : 1;
 }

@@ -11,20 +11,16 @@
 
 #include <BinaryData.h>
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce;
+using plumo::gallery::save;
 
 namespace {
 
 const Colour stage(0xff202b36);
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
 
 // Pictures laid out in rows on the stage colour, each under its name.
 Image sheet(const Array<std::pair<String, Image>>& pictures, int width, float scale)

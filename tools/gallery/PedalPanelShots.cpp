@@ -6,20 +6,14 @@
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/pedals/panels/PedalPanels.h"
 
+#include "ShotSetup.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace juce;
+using plumo::gallery::pump;
 
 namespace {
-
-bool save(const Image& image, const File& file)
-{
-    file.deleteFile();
-    FileOutputStream out(file);
-    return out.openedOk() && PNGImageFormat().writeImageToStream(image, out);
-}
-
-void pump(int ms) { MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 struct Stage : Component
 {
@@ -36,18 +30,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
-    const File out(File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    out.createDirectory();
-    TemporaryFile temp(String(), TemporaryFile::useHiddenFile);
-    const auto base = temp.getFile();
-    base.createDirectory();
-    plumo::juce_plugin_template::ProcessorPaths paths;
-    paths.preferenceFolder = base.getChildFile("prefs");
-    paths.skinsFolder = File::getCurrentWorkingDirectory().getChildFile(argv[2]);
-    paths.factoryPresets = base.getChildFile("factory");
-    paths.userPresets = base.getChildFile("user");
+    plumo::gallery::ShotFolders folders(argv[1], argv[2]);
+    const auto& paths = folders.paths;
 
-    bool ok = true;
     {
         plumo::ui::PlumoLookAndFeel look;
         Desktop::getInstance().setDefaultLookAndFeel(&look);
@@ -75,9 +60,8 @@ int main(int argc, char** argv)
             pump(20);
             for (float scale : { 1.0f, 1.6f })
             {
-                const auto file = out.getChildFile(String("pedal-") + names[type] + (scale > 1.0f ? "-160" : "-100") + ".png");
-                ok = save(stage.createComponentSnapshot(stage.getLocalBounds(), true, scale), file) && ok;
-                std::printf("wrote %s\n", file.getFullPathName().toRawUTF8());
+                folders.write(stage.createComponentSnapshot(stage.getLocalBounds(), true, scale),
+                              String("pedal-") + names[type] + (scale > 1.0f ? "-160" : "-100") + ".png");
             }
             // Off and disabled, for the sheet.
             set(34, 0.0f);
@@ -100,17 +84,13 @@ int main(int argc, char** argv)
                 g.drawImage(offPanels[i]->onIcon, Rectangle<float>(4.0f + 80.0f * (float) i, 4.0f, 72.0f, 78.0f));
                 g.drawImage(offPanels[i]->offIcon, Rectangle<float>(4.0f + 80.0f * (float) i, 90.0f, 72.0f, 78.0f));
             }
-            const auto file = out.getChildFile(scale > 1.0f ? "pedal-badges-160.png" : "pedal-badges-100.png");
-            ok = save(strip, file) && ok;
-            std::printf("wrote %s\n", file.getFullPathName().toRawUTF8());
+            folders.write(strip, scale > 1.0f ? "pedal-badges-160.png" : "pedal-badges-100.png");
         }
         sheet.setSize(sheetWidth, 498);
         pump(20);
-        const auto file = out.getChildFile("pedals-off-and-disabled.png");
-        ok = save(sheet.createComponentSnapshot(sheet.getLocalBounds(), true, 0.5f), file) && ok;
-        std::printf("wrote %s\n", file.getFullPathName().toRawUTF8());
+        folders.write(sheet.createComponentSnapshot(sheet.getLocalBounds(), true, 0.5f), "pedals-off-and-disabled.png");
         offPanels.clear();
         Desktop::getInstance().setDefaultLookAndFeel(nullptr);
     }
-    return ok ? 0 : 1;
+    return folders.ok ? 0 : 1;
 }

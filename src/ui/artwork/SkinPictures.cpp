@@ -85,14 +85,12 @@ void powerButton(Canvas& c, bool on, bool hover, bool light)
     g.strokePath(powerSymbol(r.getCentre(), d * 0.22f), iconStroke(d * 0.07f));
 }
 
-// The faceplate of one amplifier as the control panel shows it (640 x 188):
-// a plate within (10, 10, 606, 166), clear of the cabinet plate beside it and
-// of the page's bottom edge; a header band for power, logo, icons and
-// switches, and the knob field below (the widgets draw themselves on top).
-void ampPlate(Canvas& c, Amp amp)
+// A plate in the amplifier's faceplate material over its drop shadow; the
+// seeds keep the brushing or grain of one plate from repeating another's.
+// Returns the plate's outline.
+Path plateBody(Canvas& c, Rectangle<float> r, Amp amp, int brushSeed, int grainSeed)
 {
     auto& g = c.g;
-    const auto r = Rectangle<float>(10.0f, 10.0f, 606.0f, 166.0f);
     Path shape;
     shape.addRoundedRectangle(r, 7.0f);
     softShadow(c, shape, Colours::black.withAlpha(0.6f), 7.0f, { 0, 3 });
@@ -102,9 +100,53 @@ void ampPlate(Canvas& c, Amp amp)
                                      r.getX(), r.getBottom(), false));
     g.fillPath(shape);
     if (ampPlateIsBrushed(amp))
-        brushed(g, r, 21, 0.10f);
+        brushed(g, r, brushSeed, 0.10f);
     else
-        noise(c, r, 23 + (int) amp, 0.07f, &shape);
+        noise(c, r, grainSeed + (int) amp, 0.07f, &shape);
+    return shape;
+}
+
+// The shallow recess the controls sit in.
+void recessedField(Graphics& g, Rectangle<float> field, bool light)
+{
+    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
+    g.fillRoundedRectangle(field, 5.0f);
+    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
+    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
+    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
+    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
+}
+
+// The Ravelin's red stripe, the bevel with its edge light from the upper left,
+// and a screw in each corner turned to screwAngle.
+void plateEdges(Graphics& g, Rectangle<float> r, Amp amp, float screwAngle)
+{
+    const bool light = ampPlateIsLight(amp);
+    if (amp == Amp::Ravelin)
+    {
+        g.setColour(Colour(0xffb3402f));
+        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
+    }
+    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
+                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
+    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
+    g.setColour(Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(r, 7.0f, 1.0f);
+    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
+                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
+        screw(g, p, 3.0f, screwAngle);
+}
+
+// The faceplate of one amplifier as the control panel shows it (640 x 188):
+// a plate within (10, 10, 606, 166), clear of the cabinet plate beside it and
+// of the page's bottom edge; a header band for power, logo, icons and
+// switches, and the knob field below (the widgets draw themselves on top).
+void ampPlate(Canvas& c, Amp amp)
+{
+    auto& g = c.g;
+    const auto r = Rectangle<float>(10.0f, 10.0f, 606.0f, 166.0f);
+    const auto shape = plateBody(c, r, amp, 21, 23);
+    const bool light = ampPlateIsLight(amp);
 
     // Header band.
     const auto band = Rectangle<float>(r.getX(), r.getY(), r.getWidth(), 48.0f);
@@ -121,26 +163,8 @@ void ampPlate(Canvas& c, Amp amp)
     // Knob field: a shallow recess.
     const auto field = Rectangle<float>(r.getX() + 10.0f, band.getBottom() + 10.0f, r.getWidth() - 20.0f,
                                         r.getBottom() - band.getBottom() - 20.0f);
-    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
-    g.fillRoundedRectangle(field, 5.0f);
-    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
-    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
-    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
-    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
-    if (amp == Amp::Ravelin)
-    {
-        g.setColour(Colour(0xffb3402f));
-        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
-    }
-    // Bevel and edge light from the upper left.
-    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
-                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
-    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
-    g.setColour(Colours::black.withAlpha(0.55f));
-    g.drawRoundedRectangle(r, 7.0f, 1.0f);
-    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
-                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
-        screw(g, p, 3.0f, 0.7f);
+    recessedField(g, field, light);
+    plateEdges(g, r, amp, 0.7f);
 }
 
 // The cabinet plate under each amplifier (324 x 188): the head's faceplate
@@ -151,44 +175,16 @@ void cabinetPlate(Canvas& c, Amp amp)
 {
     auto& g = c.g;
     const auto r = Rectangle<float>(4.0f, 10.0f, 316.0f, 166.0f);
-    Path shape;
-    shape.addRoundedRectangle(r, 7.0f);
-    softShadow(c, shape, Colours::black.withAlpha(0.6f), 7.0f, { 0, 3 });
-    const auto col = ampPlateColour(amp);
+    plateBody(c, r, amp, 31, 41);
     const bool light = ampPlateIsLight(amp);
-    g.setGradientFill(ColourGradient(col.brighter(light ? 0.10f : 0.16f), r.getX(), r.getY(), col.darker(0.3f),
-                                     r.getX(), r.getBottom(), false));
-    g.fillPath(shape);
-    if (ampPlateIsBrushed(amp))
-        brushed(g, r, 31, 0.10f);
-    else
-        noise(c, r, 41 + (int) amp, 0.07f, &shape);
 
     // Control field: a shallow recess, as on the faceplates.
     const auto field = r.reduced(10.0f);
-    g.setColour(Colours::black.withAlpha(light ? 0.05f : 0.16f));
-    g.fillRoundedRectangle(field, 5.0f);
-    g.setColour(Colours::black.withAlpha(light ? 0.12f : 0.35f));
-    g.drawLine(field.getX() + 5, field.getY(), field.getRight() - 5, field.getY(), 1.0f);
-    g.setColour(Colours::white.withAlpha(light ? 0.35f : 0.06f));
-    g.drawLine(field.getX() + 5, field.getBottom(), field.getRight() - 5, field.getBottom(), 1.0f);
+    recessedField(g, field, light);
     // A rule under the name row.
     g.setColour(ampLabelColour(amp).withAlpha(0.22f));
     g.drawLine(100, 74, field.getRight() - 12, 74, 0.8f);
-    if (amp == Amp::Ravelin)
-    {
-        g.setColour(Colour(0xffb3402f));
-        g.fillRect(r.getX() + 16.0f, r.getBottom() - 7.0f, r.getWidth() - 32.0f, 2.0f);
-    }
-    // Bevel and edge light from the upper left.
-    g.setGradientFill(ColourGradient(Colours::white.withAlpha(light ? 0.75f : 0.16f), r.getX(), r.getY(),
-                                     Colours::white.withAlpha(0.0f), r.getX() + 160.0f, r.getBottom(), false));
-    g.drawRoundedRectangle(r.reduced(0.5f), 7.0f, 1.0f);
-    g.setColour(Colours::black.withAlpha(0.55f));
-    g.drawRoundedRectangle(r, 7.0f, 1.0f);
-    for (auto p : { Point<float>(r.getX() + 9, r.getY() + 9), Point<float>(r.getRight() - 9, r.getY() + 9),
-                    Point<float>(r.getX() + 9, r.getBottom() - 9), Point<float>(r.getRight() - 9, r.getBottom() - 9) })
-        screw(g, p, 3.0f, 1.3f);
+    plateEdges(g, r, amp, 1.3f);
 }
 
 // The cabinet stage's rocker switch (46 x 64): a bezel with a rocker pressed

@@ -63,11 +63,10 @@ AmpBrowser::AmpBrowser(PluginProcessor& p)
             if (auto* b = weak.get())
                 b->select_(type);
         };
-        auto* raw = button.get();
-        button->onStateChange = [weak, raw, type] {
-            if (auto* b = weak.get(); b != nullptr && raw->getState() == juce::Button::buttonOver)
+        choice::whenHovered(*button, [weak, type] {
+            if (auto* b = weak.get())
                 choice::showDescription(*b->descriptionBox, *b->descriptionPanel, descriptionOf(type));
-        };
+        });
         button->onDoubleClick = [weak] {
             if (auto* b = weak.get())
                 b->close_();
@@ -85,21 +84,13 @@ AmpBrowser::AmpBrowser(PluginProcessor& p)
     choice::styleTitleLabel(*titleLabel, "AMP BROWSER", 16.0f);
     addAndMakeVisible(*titleLabel);
 
-    closeButton = std::make_unique<SkinnedButton>(SkinElementIds::LookAndFeel_Icon_Button_Close, processor.skinManager,
-                                                  0, 0);
-    closeButton->stateOpacities = { 0.8f, 1.0f, 1.0f, 1.0f };
-    closeButton->setTitle("Close");
-    closeButton->onClick = [weak] {
+    closeButton = choice::makeCloseButton(processor.skinManager, [weak] {
         if (auto* b = weak.get())
             b->close_();
-    };
+    });
     addAndMakeVisible(*closeButton);
 
-    descriptionPanel = choice::makeDescriptionPanel();
-    addAndMakeVisible(*descriptionPanel);
-    descriptionBox = std::make_unique<juce::TextEditor>();
-    choice::styleDescriptionBox(*descriptionBox);
-    addAndMakeVisible(*descriptionBox);
+    choice::addDescription(*this, descriptionPanel, descriptionBox);
 
     temporaryState.addListener(this);
     ampSelection.referTo(temporaryState, PropertyIdentifier::AmpPage_AmpSelection, nullptr, 0);

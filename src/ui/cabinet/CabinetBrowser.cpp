@@ -80,14 +80,10 @@ CabinetBrowser::CabinetBrowser(PluginProcessor& p) : processor(p), temporaryStat
     };
     addAndMakeVisible(*tabBar);
 
-    closeButton = std::make_unique<SkinnedButton>(SkinElementIds::LookAndFeel_Icon_Button_Close, processor.skinManager,
-                                                  0, 0);
-    closeButton->stateOpacities = { 0.8f, 1.0f, 1.0f, 1.0f };
-    closeButton->setTitle("Close");
-    closeButton->onClick = [weak] {
+    closeButton = choice::makeCloseButton(processor.skinManager, [weak] {
         if (auto* b = weak.get())
             b->close_();
-    };
+    });
     addAndMakeVisible(*closeButton);
 
     pageId = "jm_series";

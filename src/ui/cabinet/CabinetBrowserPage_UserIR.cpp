@@ -93,11 +93,10 @@ CabinetBrowserPage_UserIR::CabinetBrowserPage_UserIR(PluginProcessor& p, juce::V
             }
             page->onUserIrSelected(stored, false);
         };
-        auto* raw = button.get();
-        button->onStateChange = [weak, raw, i] {
-            if (auto* page = weak.get(); page != nullptr && raw->getState() == juce::Button::buttonOver)
+        choice::whenHovered(*button, [weak, i] {
+            if (auto* page = weak.get())
                 page->showHover_(i);
-        };
+        });
         button->onDoubleClick = [weak] {
             if (auto* page = weak.get(); page != nullptr && page->onCloseRequested)
                 page->onCloseRequested();
@@ -122,11 +121,7 @@ CabinetBrowserPage_UserIR::CabinetBrowserPage_UserIR(PluginProcessor& p, juce::V
         importButtons[(size_t) i] = std::move(import);
     }
 
-    descriptionPanel = choice::makeDescriptionPanel();
-    addAndMakeVisible(*descriptionPanel);
-    descriptionBox = std::make_unique<juce::TextEditor>();
-    choice::styleDescriptionBox(*descriptionBox);
-    addAndMakeVisible(*descriptionBox);
+    choice::addDescription(*this, descriptionPanel, descriptionBox);
 
     temporaryState.addListener(this);
     cabinetSelection.referTo(temporaryState, PropertyIdentifier::AmpPage_CabinetSelection, nullptr, 0);

@@ -67,11 +67,10 @@ CabinetSeriesPage::CabinetSeriesPage(juce_plugin_template::PluginProcessor& p, c
             if (auto* page = weak.get(); page != nullptr && page->onCabinetSelected)
                 page->onCabinetSelected(static_cast<CabinetTypes>(type));
         };
-        auto* raw = button.get();
-        button->onStateChange = [weak, raw, type] {
-            if (auto* page = weak.get(); page != nullptr && raw->getState() == juce::Button::buttonOver)
+        choice::whenHovered(*button, [weak, type] {
+            if (auto* page = weak.get())
                 page->showHoverDescription_(type);
-        };
+        });
         button->onDoubleClick = [weak] {
             if (auto* page = weak.get(); page != nullptr && page->onCloseRequested)
                 page->onCloseRequested();
@@ -80,11 +79,7 @@ CabinetSeriesPage::CabinetSeriesPage(juce_plugin_template::PluginProcessor& p, c
         cabinetButtons.push_back(std::move(button));
     }
 
-    descriptionPanel = choice::makeDescriptionPanel();
-    addAndMakeVisible(*descriptionPanel);
-    descriptionBox = std::make_unique<juce::TextEditor>();
-    choice::styleDescriptionBox(*descriptionBox);
-    addAndMakeVisible(*descriptionBox);
+    choice::addDescription(*this, descriptionPanel, descriptionBox);
 
     temporaryState.addListener(this);
     cabinetSelection.referTo(temporaryState, juce_plugin_template::PropertyIdentifier::AmpPage_CabinetSelection,

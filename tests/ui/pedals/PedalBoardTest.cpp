@@ -1,65 +1,32 @@
-#include "kit/UiKit.h"
-#include "dsp/host/PedalRouting.h"
-#include "processor/ApvtsManager.h"
-#include "processor/PropertyIdentifier.h"
-#include "ui/foundation/MidiCCProcessorClient.h"
-#include "ui/pedals/PedalPageView.h"
-
-#include <gtest/gtest.h>
+#include "PedalPageFixture.h"
 
 #include <thread>
 
 using namespace plumo;
 using namespace plumo::quillon_plugin::ui;
+using namespace plumo::uitest::pedals;
 namespace Ids = juce_plugin_template::PropertyIdentifier;
 using juce::Rectangle;
 
 namespace {
 
-void set(juce::RangedAudioParameter* p, float real)
-{
-    ASSERT_NE(p, nullptr);
-    p->setValueNotifyingHost(p->convertTo0to1(real));
-}
-
-float real(juce::RangedAudioParameter* p) { return p->convertFrom0to1(p->getValue()); }
-
 // A page on a processor whose chain is written straight into the parameters.
-struct Page
+struct Page : PedalPageFixture
 {
-    uitest::UiFixture f;
-    juce_plugin_template::PluginProcessor& processor{ *f.processor };
-    juce_plugin_template::MidiCCProcessorClient cc{ *processor.midiCCProcessor };
-    std::unique_ptr<PedalPageView> page;
-
     explicit Page(int width = 1024)
     {
-        processor.temporaryState.setProperty(Ids::PedalPage_PedalBoard_ReorderAnimationDurationMsec, 60, nullptr);
         page = std::make_unique<PedalPageView>(processor, cc);
         page->setBounds(0, 0, width, 578);
     }
-    PedalBoard& board() { return page->getBoard(); }
-    juce::RangedAudioParameter* slotType(int slot)
-    {
-        return processor.apvtsManager->getProgramParameterByIndex(static_cast<unsigned>(33 + 54 * slot));
-    }
+    juce::RangedAudioParameter* slotType(int slot) { return uitest::pedals::slotType(processor, slot); }
     juce::RangedAudioParameter* count() { return processor.apvtsManager->getProgramParameter(quillon_plugin::NumberOfPedals); }
     juce::RangedAudioParameter* routing() { return processor.apvtsManager->getProgramParameter(quillon_plugin::PedalRouting); }
-    std::vector<int> entries() { return decodePedalRoutingValue(static_cast<int>(std::lround(real(routing())))); }
-
-    // Slot types (the rest Blank), the chain order as each slot's position, and the count.
-    void setChain(const std::vector<int>& types, std::vector<int> order = { 0, 1, 2, 3, 4, 5, 6, 7 }, int n = -1)
+    std::vector<int> entries() { return entriesOf(processor); }
+    void setChain(const std::vector<int>& types, const std::vector<int>& order = identity, int n = -1)
     {
-        for (int slot = 0; slot < 8; ++slot)
-            set(slotType(slot), slot < static_cast<int>(types.size()) ? static_cast<float>(types[size_t(slot)]) : 0.0f);
-        set(routing(), static_cast<float>(encodePedalRoutingValue(order)));
-        set(count(), static_cast<float>(n < 0 ? static_cast<int>(types.size()) : n));
+        uitest::pedals::setChain(processor, types, order, n);
     }
-    int typeAt(int position) { return juce::roundToInt(real(processor.apvtsManager->getPedalParameter(position, 0))); }
 };
-
-// The processor clears the undo history once after it synchronised its parameters.
-void settle() { uitest::pump(700); }
 
 } // namespace
 
@@ -68,7 +35,7 @@ TEST(PedalPage, PicksFromTheBrowserAddAtTheEndThenReplaceAndEachIsOneUndoStep)
     Page p;
     // Pedals in slots 0, 2 and 5; slot 1 (the first Blank one) stands at chain position 5.
     p.setChain({ 2, 0, 3, 0, 0, 4 }, { 0, 5, 1, 3, 4, 2, 6, 7 }, 3);
-    settle();
+    settleHistory();
     auto& board = p.board();
     ASSERT_EQ(board.getNumPanels(), 3);
 
@@ -140,7 +107,7 @@ TEST(PedalBoard, RebuildsFromTheParametersAfterAProgramLoadAnUndoAndAControllerF
     auto& board = p.board();
     p.setChain({ 1, 5, 8 });
     EXPECT_EQ(board.getNumPanels(), 3);
-    settle();
+    settleHistory();
 
     if (auto* op = p.processor.getProgramOperator())
     {
@@ -152,7 +119,7 @@ TEST(PedalBoard, RebuildsFromTheParametersAfterAProgramLoadAnUndoAndAControllerF
     }
 
     p.setChain({ 1, 5, 8 });
-    settle();
+    settleHistory();
     p.processor.undoManager->beginNewTransaction();
     board.removePedal(0);
     uitest::pump(400);
@@ -174,7 +141,7 @@ TEST(PedalBoard, RemovalSlidesUpFadesBlocksClicksThenCommitsAsOneUndoStep)
     Page p;
     auto& board = p.board();
     p.setChain({ 1, 2, 3 });
-    settle();
+    settleHistory();
     auto* panel = board.getPanel(1);
     const auto start = panel->getBounds();
 
@@ -288,7 +255,7 @@ TEST(PedalBoard, PowerButtonSwitchesAllPedalsAsOneUndoStepAndDisablesThePanels)
     Page p;
     auto& board = p.board();
     p.setChain({ 1, 2 });
-    settle();
+    settleHistory();
     auto* allOn = p.processor.apvtsManager->getProgramParameterByIndex(465);
     ASSERT_TRUE(board.getPowerButton().getToggleState());
 

@@ -1,62 +1,22 @@
-#include "kit/UiKit.h"
-#include "dsp/host/PedalRouting.h"
-#include "processor/ApvtsManager.h"
-#include "processor/PropertyIdentifier.h"
-#include "ui/foundation/MidiCCProcessorClient.h"
-#include "ui/pedals/PedalPageView.h"
+#include "../PedalPageFixture.h"
 #include "ui/pedals/reorder/PedalReorderDragHandler.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace plumo;
 using namespace plumo::quillon_plugin::ui;
+using namespace plumo::uitest::pedals;
 namespace Ids = juce_plugin_template::PropertyIdentifier;
 using juce_plugin_template::PluginProcessor;
 
 namespace {
 
-void set(juce::RangedAudioParameter* p, float real)
-{
-    ASSERT_NE(p, nullptr);
-    p->setValueNotifyingHost(p->convertTo0to1(real));
-}
-
-float real(juce::RangedAudioParameter* p) { return p->convertFrom0to1(p->getValue()); }
-
-// Slot types (the rest Blank) in chain order, written straight into the parameters.
-void setChain(PluginProcessor& processor, const std::vector<int>& types, const std::vector<int>& order)
-{
-    auto& apvts = *processor.apvtsManager;
-    for (int slot = 0; slot < 8; ++slot)
-        set(apvts.getProgramParameterByIndex(static_cast<unsigned>(33 + 54 * slot)),
-            slot < (int) types.size() ? (float) types[(size_t) slot] : 0.0f);
-    set(apvts.getProgramParameter(quillon_plugin::PedalRouting), (float) encodePedalRoutingValue(order));
-    set(apvts.getProgramParameter(quillon_plugin::NumberOfPedals), (float) types.size());
-}
-
-std::vector<int> entriesOf(PluginProcessor& processor)
-{
-    return decodePedalRoutingValue(
-        (int) std::lround(real(processor.apvtsManager->getProgramParameter(quillon_plugin::PedalRouting))));
-}
-
-const std::vector<int> identity{ 0, 1, 2, 3, 4, 5, 6, 7 };
-
 // A pedal page in a window, its slides and settling made short.
-struct Page
+struct Page : PedalPageFixture
 {
-    uitest::UiFixture f;
-    PluginProcessor& processor{ *f.processor };
-    juce_plugin_template::MidiCCProcessorClient cc{ *processor.midiCCProcessor };
-    std::unique_ptr<PedalPageView> page;
     std::unique_ptr<uitest::OnDesktop> shown;
     std::unique_ptr<uitest::Mouse> mouse;
 
     explicit Page(const std::vector<int>& types, int width = 1024)
     {
-        processor.temporaryState.setProperty(Ids::PedalPage_PedalBoard_ReorderAnimationDurationMsec, 60, nullptr);
         setChain(processor, types, identity);
         page = std::make_unique<PedalPageView>(processor, cc);
         shown = std::make_unique<uitest::OnDesktop>(*page, juce::Rectangle<int>(0, 0, width, 578));
@@ -66,14 +26,9 @@ struct Page
         juce::Desktop::setMousePosition({ 1270, 790 });
         uitest::pump(30);
     }
-    PedalBoard& board() { return page->getBoard(); }
     PedalReorderInteractionDelegate& delegate()
     {
         return dynamic_cast<PedalReorderDragHandler&>(*board().getDragHandler()).getDelegate();
-    }
-    int typeAt(int position)
-    {
-        return juce::roundToInt(real(processor.apvtsManager->getPedalParameter(position, 0)));
     }
     void waitUntilSettled()
     {
@@ -82,9 +37,6 @@ struct Page
         uitest::pump(200); // the cable path's fade
     }
 };
-
-// The processor clears the undo history once after it synchronised its parameters.
-void settleHistory() { uitest::pump(700); }
 
 } // namespace
 
