@@ -115,7 +115,16 @@ TEST_F(MidiRig, ALearnedControllerMovesTheAmplifierKnobOnScreen)
     juce::Desktop::setMousePosition(menuWindow.localPointToGlobal(onItem));
     uitest::Mouse menuMouse(menuWindow);
     menuMouse.move(onItem);
-    menuMouse.click(onItem);
+    // A menu ignores a release in its first quarter second (the release of
+    // the click that opened it).
+    const auto opened = juce::Time::getMillisecondCounter();
+    waitFor([&] { return juce::Time::getMillisecondCounter() > opened + 400; });
+    // A menu reads the held buttons from the platform's modifier state,
+    // which the window system keeps and events sent through the peer do not.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::leftButtonModifier;
+    menuMouse.press(onItem);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    menuMouse.release(onItem);
     auto& midi = *fixture.processor->midiCCProcessor;
     ASSERT_TRUE(waitFor([&] { return midi.isLearning(); }));
     const int learnedIndex = midi.getLearningIndex();
@@ -134,16 +143,18 @@ TEST_F(MidiRig, ALearnedControllerMovesTheAmplifierKnobOnScreen)
     }
     EXPECT_FALSE(midi.isLearning());
     EXPECT_EQ(midi.getAssignment(21), learnedIndex);
+    EXPECT_EQ(parameter.getParameterID(),
+              juce::String(fixture.processor->apvtsManager->getProgramParameterIdFromParamIndex(static_cast<unsigned>(learnedIndex))));
 
-    // The dial is drawn at the new angle: extremes look different.
-    send(juce::MidiMessage::controllerEvent(1, 21, 0));
-    ASSERT_TRUE(waitFor([&] { return parameter.getValue() == 0.0f; }));
-    uitest::pump(30);
-    const auto atZero = uitest::snap(knob);
-    send(juce::MidiMessage::controllerEvent(1, 21, 127));
-    ASSERT_TRUE(waitFor([&] { return parameter.getValue() == 1.0f; }));
-    uitest::pump(30);
-    const auto atTop = uitest::snap(knob);
+    // The dial is drawn at the new angle: the extremes look different.
+    auto drawnAt = [&](int value) {
+        send(juce::MidiMessage::controllerEvent(1, 21, value));
+        const double target = parameter.convertFrom0to1(value == 0 ? 0.0f : 1.0f);
+        EXPECT_TRUE(waitFor([&] { return std::abs(knob.getValue() - target) < 1e-4; })) << value;
+        return uitest::snap(knob);
+    };
+    const auto atZero = drawnAt(0);
+    const auto atTop = drawnAt(127);
     int differing = 0;
     for (int y = 0; y < atZero.getHeight(); ++y)
         for (int x = 0; x < atZero.getWidth(); ++x)
