@@ -1,6 +1,9 @@
 #include "kit/UiKit.h"
 #include "presets/ProgramFile.h"
 #include "presets/ProgramOperator.h"
+#include "presets/browser/BrowserListBox.h"
+#include "presets/browser/ProgramBrowserEditor.h"
+#include "presets/browser/ProgramBrowserEditorModel.h"
 #include "processor/MidiCCProcessor.h"
 #include "ui/amp/AmpControlPanel.h"
 #include "ui/amp/AmpPageView.h"
@@ -70,11 +73,13 @@ struct MidiRig : ::testing::Test
     }
 };
 
-// The shown menu item with this text, searched through every window.
+// The shown menu item whose text starts with this, searched through every
+// window (menus and submenus are windows of their own).
 juce::Component* shownItem(const juce::String& text)
 {
     std::function<juce::Component*(juce::Component&)> find = [&](juce::Component& c) -> juce::Component* {
-        if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+        if (auto* handler = c.getAccessibilityHandler();
+            handler != nullptr && handler->getTitle().startsWith(text) && c.isShowing())
             return &c;
         for (auto* child : c.getChildren())
             if (auto* found = find(*child))
@@ -85,6 +90,42 @@ juce::Component* shownItem(const juce::String& text)
         if (auto* found = find(*juce::Desktop::getInstance().getComponent(i)))
             return found;
     return nullptr;
+}
+
+// Puts the pointer on a shown menu item, as a user's hand would (a menu
+// follows the live pointer and opens a submenu under it).
+juce::Component* hoverItem(const juce::String& text)
+{
+    juce::Component* item = nullptr;
+    if (!waitFor([&] { return (item = shownItem(text)) != nullptr; }))
+        return nullptr;
+    auto& menuWindow = *item->getTopLevelComponent();
+    const auto onItem = menuWindow.getLocalPoint(item, item->getLocalBounds().getCentre());
+    juce::Desktop::setMousePosition(menuWindow.localPointToGlobal(onItem));
+    uitest::Mouse(menuWindow).move(onItem);
+    return item;
+}
+
+// Clicks a shown menu item.
+bool chooseItem(const juce::String& text)
+{
+    auto* item = hoverItem(text);
+    if (item == nullptr)
+        return false;
+    auto& menuWindow = *item->getTopLevelComponent();
+    const auto onItem = menuWindow.getLocalPoint(item, item->getLocalBounds().getCentre());
+    // A menu ignores a release in its first quarter second (the release of
+    // the click that opened it).
+    const auto hovered = juce::Time::getMillisecondCounter();
+    waitFor([&] { return juce::Time::getMillisecondCounter() > hovered + 400; });
+    // A menu reads the held buttons from the platform's modifier state,
+    // which the window system keeps and events sent through the peer do not.
+    uitest::Mouse mouse(menuWindow);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::leftButtonModifier;
+    mouse.press(onItem);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    mouse.release(onItem);
+    return true;
 }
 
 } // namespace
@@ -108,23 +149,7 @@ TEST_F(MidiRig, ALearnedControllerMovesTheAmplifierKnobOnScreen)
     juce::Desktop::setMousePosition(editor->localPointToGlobal(onDial));
     uitest::Mouse mouse(*editor);
     mouse.click(onDial, juce::ModifierKeys::rightButtonModifier);
-    juce::Component* item = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (item = shownItem("Enable MIDI Learn")) != nullptr && item->isShowing(); }));
-    auto& menuWindow = *item->getTopLevelComponent();
-    const auto onItem = menuWindow.getLocalPoint(item, item->getLocalBounds().getCentre());
-    juce::Desktop::setMousePosition(menuWindow.localPointToGlobal(onItem));
-    uitest::Mouse menuMouse(menuWindow);
-    menuMouse.move(onItem);
-    // A menu ignores a release in its first quarter second (the release of
-    // the click that opened it).
-    const auto opened = juce::Time::getMillisecondCounter();
-    waitFor([&] { return juce::Time::getMillisecondCounter() > opened + 400; });
-    // A menu reads the held buttons from the platform's modifier state,
-    // which the window system keeps and events sent through the peer do not.
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::leftButtonModifier;
-    menuMouse.press(onItem);
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-    menuMouse.release(onItem);
+    ASSERT_TRUE(chooseItem("Enable MIDI Learn"));
     auto& midi = *fixture.processor->midiCCProcessor;
     ASSERT_TRUE(waitFor([&] { return midi.isLearning(); }));
     const int learnedIndex = midi.getLearningIndex();
@@ -167,9 +192,9 @@ TEST_F(MidiRig, ALearnedControllerMovesTheAmplifierKnobOnScreen)
     EXPECT_EQ(parameter.getValue(), 1.0f);
 }
 
-TEST_F(MidiRig, AProgramChangeSwitchesToThePresetOfItsSlot)
+TEST_F(MidiRig, AProgramChangeAssignedInTheBrowserSwitchesToItsPreset)
 {
-    // Two presets in the library, the second in program-change slot 5.
+    // Two presets in the library, no program-change slot filled.
     auto& processor = *fixture.processor;
     const auto bank = processor.getPaths().factoryPresets.getChildFile("Bank");
     ASSERT_TRUE(bank.createDirectory());
@@ -182,25 +207,52 @@ TEST_F(MidiRig, AProgramChangeSwitchesToThePresetOfItsSlot)
     }
     auto& op = *processor.getProgramOperator();
     op.getBrowserDatasource().reload();
-    auto& library = op.getDatasource();
+    auto& slots = op.getDatasource().getSoundReferenceTable(SoundDatasource::tableProgramChange);
+    for (int j = 0; j < slots.size(); ++j)
+        slots.set(j, -1);
+
+    openWindow();
+    auto& strip = main().getHeader()->getProgramOperatorEditor();
+    auto& name = strip.getProgramNameLabel();
+    ASSERT_NE(name.getText(), "Night Set");
+
+    // The name in the header opens the browser; a right click on the preset's
+    // row, then "Add to Program Change" > slot 006.
+    uitest::Mouse mouse(*editor);
+    auto& nameButton = strip.getProgramNameButton();
+    mouse.click(editor->getLocalPoint(&nameButton, nameButton.getLocalBounds().getCentre()));
+    auto* browser = dynamic_cast<juce_plugin_template::ProgramBrowserEditor*>(main().getBrowser());
+    ASSERT_NE(browser, nullptr);
+    auto rowOf = [&] {
+        const auto& rows = browser->getModel().displayedProgramTable;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == "Night Set")
+                return static_cast<int>(i);
+        return -1;
+    };
+    juce::Component* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const int r = rowOf();
+        row = r < 0 ? nullptr : browser->getProgramListBox().getViewport().getComponentForRow(r);
+        return row != nullptr && row->isShowing() && browser->getAlpha() == 1.0f;
+    }));
+    const auto onRow = editor->getLocalPoint(row, row->getLocalBounds().getCentre());
+    juce::Desktop::setMousePosition(editor->localPointToGlobal(onRow));
+    mouse.click(onRow, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE(hoverItem("Add to Program Change"), nullptr);
+    ASSERT_TRUE(chooseItem("006"));
     int night = -1;
-    for (int i = 0; i < library.getNumSounds(); ++i)
+    for (int i = 0; i < op.getDatasource().getNumSounds(); ++i)
     {
         juce_plugin_template::SoundInfo info;
-        if (library.getSoundInfo(i, info) && info.name == "Night Set")
+        if (op.getDatasource().getSoundInfo(i, info) && info.name == "Night Set")
             night = i;
     }
     ASSERT_GE(night, 0);
-    auto& slots = library.getSoundReferenceTable(SoundDatasource::tableProgramChange);
-    for (int j = 0; j < slots.size(); ++j)
-        slots.set(j, -1);
-    slots.set(5, night);
+    EXPECT_TRUE(waitFor([&] { return slots.get(5) == night; }));
 
-    openWindow();
-    auto& name = main().getHeader()->getProgramOperatorEditor().getProgramNameLabel();
-    ASSERT_NE(name.getText(), "Night Set");
-
-    // An empty slot changes nothing; slot 5 loads its preset.
+    // An empty slot changes nothing; slot 5 (program change 5 counting from
+    // 0) loads its preset.
     send(juce::MidiMessage::programChange(1, 6));
     uitest::pump(100);
     EXPECT_NE(name.getText(), "Night Set");
