@@ -12,7 +12,6 @@ import shutil
 import signal
 import socket
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +20,8 @@ import time
 
 import jack
 import numpy as np
+
+from app_settings import b64_decode, rig_state, settings_text
 
 PERIOD = 128
 GX_PORT = 7711
@@ -208,33 +209,6 @@ def start_guitarix(server, home):
 
 
 # -------------------------------------------------------------- application
-B64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-
-
-def b64_decode(text):
-    size, enc = text.split(".", 1)
-    n = 0
-    for i, ch in enumerate(enc):
-        n |= B64.index(ch) << (6 * i)
-    return (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
-
-
-def b64_encode(data):
-    n = int.from_bytes(data, "little")
-    return str(len(data)) + "." + "".join(B64[(n >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
-
-
-def settings_text(rate, state=None):
-    value = f'\n  <VALUE name="filterState" val="{state}"/>' if state else ""
-    return f"""<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="{rate}.0" audioDeviceBufferSize="{PERIOD}"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>{value}
-</PROPERTIES>
-"""
 
 
 def saved_rig(settings):
@@ -245,31 +219,6 @@ def saved_rig(settings):
     text = html.unescape(data[8:].decode(errors="replace"))
     value = lambda key: float(re.search(rf'<PARAM id="{re.escape(key)}" value="([^"]*)"', text).group(1))
     return int(value("_Preamp_Type")), [int(value(f"{s}__Pedal_Type")) for s in range(1, 9)]
-
-
-def rig_state(state, rig):
-    """The saved processor state with the program values of a rig."""
-    amplifier, pedals, room = rig
-    data = b64_decode(state)
-    magic, size = struct.unpack("<II", data[:8])
-    xml = data[8:8 + size].decode().rstrip("\0")
-    values = {"_Preamp_Type": amplifier, "_Preamp_OnOff": 1, "_Cabinet_On": 1, "_Room_Level": room,
-              "Number_Of_Pedals": len(pedals), "_AllPedal_OnOff": 1}
-    for slot in range(8):
-        values[f"{slot + 1}__Pedal_Type"] = pedals[slot] if slot < len(pedals) else 0
-        values[f"{slot + 1}__Pedal_OnOff"] = 1
-
-    def program(match):
-        text = html.unescape(match.group(1))
-        for key, v in values.items():
-            text, count = re.subn(rf'(<PARAM id="{re.escape(key)}" value=")[^"]*(")', rf"\g<1>{float(v)}\g<2>", text)
-            if count != 1:
-                raise RuntimeError(f"no program value {key} in the saved state")
-        return 'ProgramParameters="' + html.escape(text, quote=True).replace("\r", "&#13;").replace("\n", "&#10;") + '"'
-
-    xml = re.sub(r'ProgramParameters="([^"]*)"', program, xml)
-    body = xml.encode() + b"\0"
-    return b64_encode(struct.pack("<II", magic, len(body)) + body)
 
 
 class Application:
@@ -291,14 +240,14 @@ class Application:
         """Writes the settings file with the JACK device and the rig: the
         processor state comes from a first start of the application."""
         with open(self.settings, "w") as f:
-            f.write(settings_text(rate))
+            f.write(settings_text(rate, PERIOD))
         stop(self.start(server))
         with open(self.settings) as f:
             saved = re.search(r'name="filterState" val="([^"]*)"', f.read())
         if not saved:
             raise RuntimeError("the application saved no processor state")
         with open(self.settings, "w") as f:
-            f.write(settings_text(rate, rig_state(saved.group(1), rig)))
+            f.write(settings_text(rate, PERIOD, rig_state(saved.group(1), rig)))
 
 
 # --------------------------------------------------------------------- main

@@ -8,17 +8,17 @@ schedstat) and their context switches over a window of seconds. CPU time, not
 load: other work on the machine does not count, though it makes each wake-up
 dearer.
 """
-import html
 import os
 import re
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from app_settings import rig_state, settings_text
 
 APP_NAME = "Quillon Plugin Suite"
 RATE, PERIOD = 48000, 128
@@ -32,58 +32,6 @@ COMPARABLE = (0, [7, 9, 1, 5, 2, 6], 0.5)
 PRODUCT_HEIGHT = 578
 PAGE_BUTTONS = {"amplifier": (180, 26), "pedals": (140, 26)}
 
-B64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-
-
-def b64_decode(text):
-    size, enc = text.split(".", 1)
-    n = 0
-    for i, ch in enumerate(enc):
-        n |= B64.index(ch) << (6 * i)
-    return (n & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
-
-
-def b64_encode(data):
-    n = int.from_bytes(data, "little")
-    return str(len(data)) + "." + "".join(B64[(n >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
-
-
-def settings_text(state=None):
-    value = f'\n  <VALUE name="filterState" val="{state}"/>' if state else ""
-    return f"""<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="{RATE}.0" audioDeviceBufferSize="{PERIOD}"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>{value}
-</PROPERTIES>
-"""
-
-
-def rig_state(state, rig):
-    """The saved processor state with the program values of a rig."""
-    amplifier, pedals, room = rig
-    data = b64_decode(state)
-    magic, size = struct.unpack("<II", data[:8])
-    xml = data[8:8 + size].decode().rstrip("\0")
-    values = {"_Preamp_Type": amplifier, "_Preamp_OnOff": 1, "_Cabinet_On": 1, "_Room_Level": room,
-              "Number_Of_Pedals": len(pedals), "_AllPedal_OnOff": 1}
-    for slot in range(8):
-        values[f"{slot + 1}__Pedal_Type"] = pedals[slot] if slot < len(pedals) else 0
-        values[f"{slot + 1}__Pedal_OnOff"] = 1
-
-    def program(match):
-        text = html.unescape(match.group(1))
-        for key, v in values.items():
-            text, count = re.subn(rf'(<PARAM id="{re.escape(key)}" value=")[^"]*(")', rf"\g<1>{float(v)}\g<2>", text)
-            if count != 1:
-                raise RuntimeError(f"no program value {key} in the saved state")
-        return 'ProgramParameters="' + html.escape(text, quote=True).replace("\r", "&#13;").replace("\n", "&#10;") + '"'
-
-    xml = re.sub(r'ProgramParameters="([^"]*)"', program, xml)
-    body = xml.encode() + b"\0"
-    return b64_encode(struct.pack("<II", magic, len(body)) + body)
 
 
 def thread_times(pid):
@@ -227,7 +175,7 @@ def main():
         time.sleep(2)
         # A first start leaves the default processor state to build the rigs from.
         with open(settings, "w") as f:
-            f.write(settings_text())
+            f.write(settings_text(RATE, PERIOD))
         proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         find_window()
         time.sleep(2)
@@ -238,7 +186,7 @@ def main():
             for rig_name, page, rig in cases:
                 state = default_state if rig is None else rig_state(default_state, rig)
                 with open(settings, "w") as f:
-                    f.write(settings_text(state))
+                    f.write(settings_text(RATE, PERIOD, state))
                 proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 try:
                     window = find_window()
