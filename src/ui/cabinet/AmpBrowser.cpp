@@ -2,7 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/PropertyIdentifier.h"
-#include "ui/cabinet/ChoiceDialogLook.h"
+#include "ui/foundation/ChoiceDialogLook.h"
 #include "ui/foundation/SkinElementIds.h"
 
 namespace plumo::quillon_plugin::ui {

@@ -3,7 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PropertyIdentifier.h"
 #include "ui/cabinet/CabinetSeriesPages.h"
-#include "ui/cabinet/ChoiceDialogLook.h"
+#include "ui/foundation/ChoiceDialogLook.h"
 #include "ui/foundation/SkinElementIds.h"
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/foundation/UserTextFont.h"

@@ -2,12 +2,12 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/PropertyIdentifier.h"
+#include "ui/foundation/ChoiceDialogLook.h"
 #include "ui/foundation/GlassyEffect.h"
 #include "ui/foundation/SkinElementIds.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/SegmentedControl.h"
 
-#include <BinaryData.h>
 
 namespace plumo::quillon_plugin::ui {
 
@@ -54,11 +54,7 @@ juce::String getDescription(StompModels model)
     const auto* texts = textsOf(model);
     if (texts == nullptr)
         return {};
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource(texts->descriptionResource, size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return juce::String::fromUTF8(data, size).trimEnd();
+    return choice::embeddedText(texts->descriptionResource);
 }
 
 } // namespace stomp
@@ -101,12 +97,10 @@ PedalBrowser::PedalBrowser(juce_plugin_template::PluginProcessor& p) : processor
     background = std::make_unique<SimpleSkinnedComponent>(ids::PedalPage_PedalBrowser_Background, processor.skinManager);
     addAndMakeVisible(*background);
 
-    closeButton = std::make_unique<SkinnedButton>(ids::LookAndFeel_Icon_Button_Close, processor.skinManager, 0, 0);
-    closeButton->stateOpacities = { 0.8f, 1.0f, 1.0f, 1.0f };
-    closeButton->onClick = [safe = juce::Component::SafePointer<PedalBrowser>(this)] {
+    closeButton = choice::makeCloseButton(processor.skinManager, [safe = juce::Component::SafePointer<PedalBrowser>(this)] {
         if (safe != nullptr)
             safe->browserShown = false;
-    };
+    });
     addAndMakeVisible(*closeButton);
 
     nameLabel = std::make_unique<juce::Label>();

@@ -1,4 +1,4 @@
-#include "ui/cabinet/ChoiceDialogLook.h"
+#include "ui/foundation/ChoiceDialogLook.h"
 
 #include "ui/foundation/PlumoLookAndFeel.h"
 #include "ui/foundation/SkinElementIds.h"
