@@ -36,15 +36,20 @@ name_label=(265 20 177 14)
 # opacity while there is nothing to undo or redo.
 undo_redo_icons=(597 19 40 18)
 # Amplifier page: the amplifier panel (44, 398, 640, 188) shows its header
-# icons only while the pointer is inside (16, 16) to (623, 171) of it; its
-# next icon at (219, 24, 24, 24) steps the amplifier type (WN380 -> Ravelin).
+# icons, browse, previous and next at (163, 24) to (243, 48), only while the
+# pointer is inside (16, 16) to (623, 171) of it; its next icon at (219, 24,
+# 24, 24) steps the amplifier type (WN380 -> Ravelin).
 amp_panel_inside=(344 500)
+amp_icons=(207 422 80 24)
 amp_next=(275 434)
 # The model's logo at (56, 24) of the panel and the plate around it.
 amp_logo=(100 422 130 24)
-# The cabinet panel (656, 398, 324, 188), icons shown inside (16, 16, 292,
-# 156) of it; its next icon at (261, 49, 16, 16) steps the cabinet type.
+# The cabinet panel (656, 398, 324, 188) shows its header icons only inside
+# (16, 16, 292, 156) of it (the browse icon follows the name; previous and next
+# lie at (237, 49) to (277, 65)); its next icon at (261, 49, 16, 16) steps the
+# cabinet type.
 cabinet_panel_inside=(818 520)
+cabinet_icons=(893 447 40 16)
 cabinet_next=(925 455)
 # The cabinet's name at (100, 45) of the panel, at most 110 wide.
 cabinet_name=(756 443 110 12)
@@ -88,21 +93,27 @@ sleep 1
 render factory
 check heard factory drive
 
-# next_on_panel <name> <inside x y> <next x y> <plate x y w h> <message>: on
-# the amplifier page, shows a panel's header icons with the pointer and clicks
-# its next icon; the plate must change.
+# next_on_panel <name> <inside x y> <icons x y w h> <next x y> <plate x y w h>
+# <message>: on the amplifier page, brings the pointer onto a panel, waits for
+# its header icons to show (as a user sees them before clicking; a loaded
+# machine may take a moment) and clicks its next icon; the plate must change.
 next_on_panel() {
+  local name="$1" inside=("$2" "$3") icons=("$4" "$5" "$6" "$7") next=("$8" "$9")
+  local plate=("${10}" "${11}" "${12}" "${13}") message="${14}"
   click "${amp_page[@]}"
-  hover "$2" "$3"
-  shot "before_$1"
-  click "$4" "$5"
-  expect changed "before_$1" "after_$1" "$6" "$7" "$8" "$9" "${10}"
+  hover "${rest[@]}"
+  shot "away_$name"
+  hover "${inside[@]}"
+  expect changed "away_$name" "before_$name" "${icons[@]}" "the $name panel showed no icons under the pointer" \
+    || return 1
+  click "${next[@]}"
+  expect changed "before_$name" "after_$name" "${plate[@]}" "$message"
   edits=$((edits + 1))
 }
 
 if $has_amp; then
   log "amplifier page: next amplifier (WN380 -> Ravelin)"
-  next_on_panel amp "${amp_panel_inside[@]}" "${amp_next[@]}" "${amp_logo[@]}" \
+  next_on_panel amp "${amp_panel_inside[@]}" "${amp_icons[@]}" "${amp_next[@]}" "${amp_logo[@]}" \
     "the amplifier panel shows the same amplifier"
 else
   skip_step "switch the amplifier" "the amplifier page (branch amp-page: src/ui/amp/)"
@@ -110,7 +121,7 @@ fi
 
 if $has_cabinet; then
   log "amplifier page: next cabinet"
-  next_on_panel cabinet "${cabinet_panel_inside[@]}" "${cabinet_next[@]}" "${cabinet_name[@]}" \
+  next_on_panel cabinet "${cabinet_panel_inside[@]}" "${cabinet_icons[@]}" "${cabinet_next[@]}" "${cabinet_name[@]}" \
     "the cabinet panel shows the same cabinet"
 else
   skip_step "switch the cabinet" "the cabinet panel (branch cabinet: src/ui/cabinet/)"

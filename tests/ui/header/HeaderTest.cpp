@@ -325,7 +325,8 @@ TEST_F(HeaderFixture, ViewSizeTicksTheCurrentSizeAndChoosingItWritesNothing)
               juce::StringArray({ "60 %", "70 %", "80 %", "90 %", "100 %", "120 %", "140 %", "160 %" }));
     auto ticked = [&] {
         juce::StringArray out;
-        for (juce::PopupMenu::MenuItemIterator it(sizesOf()); it.next();)
+        const auto sizes = sizesOf();
+        for (juce::PopupMenu::MenuItemIterator it(sizes); it.next();)
             if (it.getItem().isTicked)
                 out.add(it.getItem().text);
         return out;
