@@ -28,6 +28,8 @@ SingleInstance::~SingleInstance()
 {
     // The files stay: removing the lock file while another start waits on it
     // would let two programs hold "the" lock.
+    if (showWriterFd >= 0)
+        ::close(showWriterFd);
     if (showFd >= 0)
         ::close(showFd);
     if (lockFd >= 0)
@@ -57,6 +59,10 @@ bool SingleInstance::acquire()
         ::mkfifo(path, 0600);
     if (isFifo(showFile))
         showFd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Once a later start has written and closed, a FIFO without writers reads
+    // as ended and stays readable; a writer of our own keeps it quiet.
+    if (showFd >= 0)
+        showWriterFd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return true;
 }
 

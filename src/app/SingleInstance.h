@@ -26,12 +26,18 @@ public:
     // False when no running program listens.
     bool askRunningInstanceToShow() const;
 
-    // From the running program, polled on the message thread: true once for
-    // every batch of requests that arrived since the last call.
+    // From the running program, on the message thread: true once for every
+    // batch of requests that arrived since the last call.
     bool takeShowRequest();
+
+    // The descriptor that becomes readable when a request arrives (to watch
+    // with the event loop instead of polling), or -1. It never reports an
+    // end of file: the program holds a writer of its own on the FIFO.
+    int getShowRequestHandle() const noexcept { return showFd; }
 
 private:
     juce::File lockFile, showFile;
     int lockFd = -1;
     int showFd = -1;
+    int showWriterFd = -1;
 };

@@ -5,15 +5,31 @@
 #include "ui/editor/PluginEditor.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
-namespace {
+namespace
+{
 
-// Set by SIGINT, SIGTERM or SIGHUP (Ctrl-C, log-out); the application's timer
-// turns it into an orderly quit on the message thread, so the state is saved.
-std::atomic<bool> gQuitSignalled{ false };
+// Set by SIGINT, SIGTERM or SIGHUP (Ctrl-C, log-out), which also write a byte
+// into a pipe the message loop watches; the application turns it into an
+// orderly quit on the message thread, so the state is saved.
+std::atomic<bool> gQuitSignalled{false};
+int gQuitPipe[2] = {-1, -1};
 
-extern "C" void onQuitSignal(int) { gQuitSignalled.store(true); }
+extern "C" void onQuitSignal(int)
+{
+    const int savedErrno = errno;
+    gQuitSignalled.store(true);
+    if (gQuitPipe[1] >= 0)
+    {
+        const char wake = 'q';
+        [[maybe_unused]] const auto written = ::write(gQuitPipe[1], &wake, 1);
+    }
+    errno = savedErrno;
+}
 
 } // namespace
 
@@ -38,7 +54,10 @@ juce::PropertiesFile::Options StandaloneFilterApp::settingsOptions(const juce::S
     return options;
 }
 
-StandaloneFilterApp::StandaloneFilterApp() { appProperties.setStorageParameters(settingsOptions(appName)); }
+StandaloneFilterApp::StandaloneFilterApp()
+{
+    appProperties.setStorageParameters(settingsOptions(appName));
+}
 
 void StandaloneFilterApp::initialise(const juce::String&)
 {
@@ -56,6 +75,8 @@ void StandaloneFilterApp::initialise(const juce::String&)
     }
 
     DeviceWatchdog::quietenJackMessages();
+    if (gQuitPipe[0] < 0 && ::pipe2(gQuitPipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        gQuitPipe[0] = gQuitPipe[1] = -1;
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
     std::signal(SIGHUP, onQuitSignal);
@@ -73,9 +94,8 @@ void StandaloneFilterApp::initialise(const juce::String&)
     // The editor asks the version feed once when it opens; a build without a
     // feed makes no request.
     plumo::juce_plugin_template::PluginEditor::setVersionCheckStarter(
-        [](plumo::juce_plugin_template::PluginEditor::VersionCheckResult done) -> std::unique_ptr<juce::Thread> {
-            return plumo::juce_plugin_template::makeVersionCheck(std::move(done));
-        });
+        [](plumo::juce_plugin_template::PluginEditor::VersionCheckResult done) -> std::unique_ptr<juce::Thread>
+        { return plumo::juce_plugin_template::makeVersionCheck(std::move(done)); });
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
     deviceWatchdog =
@@ -84,15 +104,41 @@ void StandaloneFilterApp::initialise(const juce::String&)
     showDeviceStatus();
     if (auto* settings = appProperties.getUserSettings())
         autosave = std::make_unique<StateAutosave>(
-            [this]() -> juce::AudioProcessor* {
+            [this]() -> juce::AudioProcessor*
+            {
                 auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : nullptr;
                 return holder != nullptr ? holder->processor.get() : nullptr;
             },
             *settings);
-    startTimer(100);
+
+    // Quit signals and requests from later starts wake the message loop
+    // through their descriptors; nothing polls while neither comes.
+    if (gQuitPipe[0] >= 0)
+    {
+        juce::LinuxEventLoop::registerFdCallback(gQuitPipe[0],
+                                                 [this](int fd)
+                                                 {
+                                                     char drained[16];
+                                                     while (::read(fd, drained, sizeof(drained)) > 0)
+                                                     {
+                                                     }
+                                                     takeRequests();
+                                                 });
+        quitWatched = true;
+    }
+    if (const int fd = instance->getShowRequestHandle(); fd >= 0)
+    {
+        juce::LinuxEventLoop::registerFdCallback(fd, [this](int) { takeRequests(); });
+        showWatched = fd;
+    }
+    if (!quitWatched)
+        startTimer(100);
 }
 
-void StandaloneFilterApp::changeListenerCallback(juce::ChangeBroadcaster*) { showDeviceStatus(); }
+void StandaloneFilterApp::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    showDeviceStatus();
+}
 
 void StandaloneFilterApp::showDeviceStatus()
 {
@@ -106,15 +152,14 @@ void StandaloneFilterApp::showDeviceStatus()
 
 juce::StandaloneFilterWindow* StandaloneFilterApp::createWindow()
 {
-    auto* window = new juce::StandaloneFilterWindow(
-        appName, juce::Colour(0xff000000), appProperties.getUserSettings(), false, juce::String(), nullptr,
-        juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
-    window->setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                                       false);
+    auto* window = new juce::StandaloneFilterWindow(appName, juce::Colour(0xff000000), appProperties.getUserSettings(),
+                                                    false, juce::String(), nullptr,
+                                                    juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    window->setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
     return window;
 }
 
-void StandaloneFilterApp::timerCallback()
+void StandaloneFilterApp::takeRequests()
 {
     if (gQuitSignalled.exchange(false))
         systemRequestedQuit();
@@ -140,10 +185,12 @@ void StandaloneFilterApp::systemRequestedQuit()
         for (int i = count; --i >= 0;)
             if (auto* c = modal->getModalComponent(i))
                 c->exitModalState(0);
-        juce::Timer::callAfterDelay(100, [] {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        juce::Timer::callAfterDelay(100,
+                                    []
+                                    {
+                                        if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                            app->systemRequestedQuit();
+                                    });
         return;
     }
     quit();
@@ -154,6 +201,12 @@ void StandaloneFilterApp::shutdown()
     stopTimer();
     if (anotherInstanceRuns)
         return;
+    if (quitWatched)
+        juce::LinuxEventLoop::unregisterFdCallback(gQuitPipe[0]);
+    if (showWatched >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback(showWatched);
+    quitWatched = false;
+    showWatched = -1;
     autosave = nullptr;
     deviceWatchdog = nullptr;
     mainWindow = nullptr;
@@ -163,4 +216,7 @@ void StandaloneFilterApp::shutdown()
             common->saveIfNeeded();
 }
 
-juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneFilterApp(); }
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new StandaloneFilterApp();
+}

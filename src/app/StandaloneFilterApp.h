@@ -41,15 +41,20 @@ public:
     DeviceWatchdog* getDeviceWatchdog() const noexcept { return deviceWatchdog.get(); }
 
 private:
-    void timerCallback() override;
+    // Acts on a quit signal and on requests of later starts to show the window.
+    void takeRequests();
+    // Only where the quit signal's pipe could not be made.
+    void timerCallback() override { takeRequests(); }
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void showDeviceStatus();
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<SingleInstance> instance;
     bool anotherInstanceRuns = false;
+    bool quitWatched = false;
+    int showWatched = -1;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<DeviceWatchdog> deviceWatchdog;
     std::unique_ptr<StateAutosave> autosave;
-    const juce::String appName{ "Quillon Plugin Suite" };
+    const juce::String appName{"Quillon Plugin Suite"};
 };

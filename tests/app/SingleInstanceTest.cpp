@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 namespace
 {
 
@@ -31,8 +33,18 @@ TEST_F(SingleInstanceTest, SecondStartIsRefusedAndAsksTheFirstToShow)
     EXPECT_FALSE(second.acquire());
     EXPECT_TRUE(second.askRunningInstanceToShow());
     EXPECT_TRUE(second.askRunningInstanceToShow());
+    // The handle the event loop watches: readable while a request waits, quiet
+    // once it is taken (a FIFO whose writers have gone would stay readable).
+    auto readable = [&]
+    {
+        pollfd watched{first->getShowRequestHandle(), POLLIN, 0};
+        return ::poll(&watched, 1, 0) > 0;
+    };
+    ASSERT_GE(first->getShowRequestHandle(), 0);
+    EXPECT_TRUE(readable());
     EXPECT_TRUE(first->takeShowRequest());
     EXPECT_FALSE(first->takeShowRequest());
+    EXPECT_FALSE(readable());
     EXPECT_FALSE(settings.exists()) << "the lock must not create the settings file";
 
     first.reset();

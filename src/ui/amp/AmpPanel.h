@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Buttons.h"
 #include "ui/foundation/controls/Knob.h"
@@ -10,19 +11,20 @@
 #include <functional>
 #include <memory>
 
-namespace plumo::juce_plugin_template {
+namespace plumo::juce_plugin_template
+{
 class PluginProcessor;
 }
 
-namespace plumo::quillon_plugin::ui::amp {
+namespace plumo::quillon_plugin::ui::amp
+{
 
 // The faceplate of one amplifier model: plate picture, a header row (power
 // switch, logo, browse, previous and next) and the model's switches and
 // knobs, each bound to its program parameter. The header icons show while the
-// mouse is over the panel (polled only while the pointer is on the panel);
-// switching the amplifier off disables the knobs and switches and dims the
-// logo.
-class AmpPanel : public AutoFocusComponent, public juce::ValueTree::Listener, public juce::Timer
+// mouse is well inside the panel (HoverPoll); switching the amplifier off
+// disables the knobs and switches and dims the logo.
+class AmpPanel : public AutoFocusComponent, public juce::ValueTree::Listener
 {
 public:
     AmpPanel(juce_plugin_template::PluginProcessor& processor, const juce::Identifier& plateId,
@@ -40,12 +42,7 @@ public:
     void valueTreeParentChanged(juce::ValueTree&) override {}
     void valueTreeRedirected(juce::ValueTree&) override {}
 
-    void timerCallback() override;
     void resized() override;
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseMove(const juce::MouseEvent&) override;
-    void parentHierarchyChanged() override;
-    void visibilityChanged() override;
 
     // Whether a point (panel coordinates) lies where the header icons show.
     bool isInHoverArea(juce::Point<int> p) const;
@@ -64,9 +61,6 @@ public:
     virtual RoundedFunctionToggleButton& getFunctionButton(int slot) = 0;
 
 protected:
-    void startHoverPoll_();
-    juce::uint32 pollUntilMs = 0;
-
     void setLogo(const juce::Identifier& logoId);
     void bindButton(int programParameterIndex, juce::Button& button);
 
@@ -94,6 +88,7 @@ protected:
     std::unique_ptr<juce::ParameterAttachment> ampOnAttachment;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     juce::ValueTree editorState, temporaryState;
+    std::unique_ptr<plumo::ui::HoverPoll> hoverPoll;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AmpPanel)
 };
@@ -106,17 +101,17 @@ public:
     void resizeComponents() override;
     void updateView() override;
 
-    int getNumKnobs() const override { return (int) knobs.size(); }
-    Knob& getKnob(int slot) override { return *knobs[(size_t) slot]; }
-    int getNumFunctionButtons() const override { return (int) functionButtons.size(); }
-    RoundedFunctionToggleButton& getFunctionButton(int slot) override { return *functionButtons[(size_t) slot]; }
+    int getNumKnobs() const override { return (int)knobs.size(); }
+    Knob& getKnob(int slot) override { return *knobs[(size_t)slot]; }
+    int getNumFunctionButtons() const override { return (int)functionButtons.size(); }
+    RoundedFunctionToggleButton& getFunctionButton(int slot) override { return *functionButtons[(size_t)slot]; }
 
 protected:
     struct Model
     {
         juce::Identifier plate, power, browse, next, previous, logo;
         juce::Rectangle<int> logoBounds;
-            std::array<SkinStateOpacities, 3> opacities; // power, browse, previous and next
+        std::array<SkinStateOpacities, 3> opacities; // power, browse, previous and next
         int colourStyle;
         std::vector<SwitchSpec> switches;
         std::vector<KnobSpec> knobs;

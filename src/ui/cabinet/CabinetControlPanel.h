@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/HoverPoll.h"
 #include "ui/foundation/SkinnedControls.h"
 #include "ui/foundation/controls/Knob.h"
 
@@ -8,20 +9,19 @@
 #include <array>
 #include <memory>
 
-namespace plumo::juce_plugin_template {
+namespace plumo::juce_plugin_template
+{
 class PluginProcessor;
 }
 
-namespace plumo::quillon_plugin::ui {
+namespace plumo::quillon_plugin::ui
+{
 
 // The cabinet plate under the amplifier: the cabinet's name (or the user
 // response's file name) that opens the cabinet browser, previous and next,
 // the cabinet stage's power switch and the DI, Cab, Reverb and Time knobs.
 // Plate, buttons, knob style and text colour follow the amplifier.
-class CabinetControlPanel : public AutoFocusComponent,
-                            public juce::ValueTree::Listener,
-                            public juce::AsyncUpdater,
-                            public juce::Timer
+class CabinetControlPanel : public AutoFocusComponent, public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
     explicit CabinetControlPanel(juce_plugin_template::PluginProcessor& processor);
@@ -29,7 +29,6 @@ public:
 
     void paint(juce::Graphics&) override {}
     void resized() override;
-    void timerCallback() override;
     void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
     void handleAsyncUpdate() override { updateView(); }
 
@@ -54,8 +53,8 @@ public:
     juce::Label& getTitleLabel() const noexcept { return *titleLabel; }
     juce::Button& getPowerButton() const noexcept { return *powerButton; }
     juce::Button& getBrowseArea() const noexcept { return *browseArea; }
-    SimpleSkinnedButton& getHeaderButton(int slot) const { return *headerButtons[(size_t) slot]; }
-    Knob& getKnob(int slot) const { return *knobs[(size_t) slot]; }
+    SimpleSkinnedButton& getHeaderButton(int slot) const { return *headerButtons[(size_t)slot]; }
+    Knob& getKnob(int slot) const { return *knobs[(size_t)slot]; }
     SimpleSkinnedComponent& getPlate() const noexcept { return *plate; }
 
 private:
@@ -84,6 +83,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> cabinetTypeAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> powerAttachment;
     std::unique_ptr<juce::ParameterAttachment> cabinetOnAttachment;
+    std::unique_ptr<plumo::ui::HoverPoll> hoverPoll;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(CabinetControlPanel)
     JUCE_DECLARE_NON_COPYABLE(CabinetControlPanel)

@@ -186,7 +186,7 @@ TEST(AmpPanels, HeaderIconsShowWhileThePointerIsWellInside)
                               { { 700, 100 }, false } })
     {
         juce::Desktop::setMousePosition(face.localPointToGlobal(p));
-        pump(60);
+        pump(2 * plumo::ui::HoverPoll::kPollMs);
         EXPECT_EQ(face.getBrowseButton().isVisible(), inside) << p.toString();
         EXPECT_EQ(face.getPreviousButton().isVisible(), inside) << p.toString();
         EXPECT_EQ(face.getNextButton().isVisible(), inside) << p.toString();
@@ -203,7 +203,7 @@ TEST(AmpPanels, RavelinBrowseIconStaysClickableUnderItsLogo)
     auto& face = f.panel.getPanel(0);
     ASSERT_TRUE(face.getLogo()->getBounds().contains(175, 36));
     juce::Desktop::setMousePosition(face.localPointToGlobal(juce::Point<int>(175, 36)));
-    pump(60);
+    pump(2 * plumo::ui::HoverPoll::kPollMs);
     ASSERT_TRUE(face.getBrowseButton().isVisible());
     Mouse mouse(f.panel);
     mouse.click({ 175, 36 });

@@ -143,10 +143,10 @@ TEST_F(CabinetPanel, PowerClickIsOneUndoStepAndNameOpensTheBrowser)
 
     // The header buttons show only well inside the panel.
     juce::Desktop::setMousePosition(stage.localPointToGlobal(juce::Point<int>(5, 5)));
-    pump(60);
+    pump(2 * plumo::ui::HoverPoll::kPollMs);
     EXPECT_FALSE(panel->getHeaderButton(2).isVisible());
     juce::Desktop::setMousePosition(stage.localPointToGlobal(juce::Point<int>(120, 50)));
-    pump(60);
+    pump(2 * plumo::ui::HoverPoll::kPollMs);
     EXPECT_TRUE(panel->getHeaderButton(2).isVisible());
     mouse.move({ 120, 50 });
     pump(20);
