@@ -1,4 +1,5 @@
 #include "ui/foundation/HoverPoll.h"
+#include "ui/foundation/ShownCheck.h"
 
 namespace plumo::ui
 {
@@ -60,7 +61,7 @@ void HoverPoll::updateFromLivePointer()
 
 void HoverPoll::update(juce::Point<float> screenPosition)
 {
-    const bool inside = owner.isShowing() && inArea(owner.getLocalPoint(nullptr, screenPosition).roundToInt());
+    const bool inside = isVisibleOnDesktop(owner) && inArea(owner.getLocalPoint(nullptr, screenPosition).roundToInt());
     if (last == (int)inside)
         return;
     last = (int)inside;

@@ -33,9 +33,12 @@ private:
     class SharedPoll;
 
     void updateFromLivePointer();
-    void mouseEnter(const juce::MouseEvent& e) override { update(e.getScreenPosition().toFloat()); }
-    void mouseExit(const juce::MouseEvent& e) override { update(e.getScreenPosition().toFloat()); }
-    void mouseMove(const juce::MouseEvent& e) override { update(e.getScreenPosition().toFloat()); }
+    // The live pointer, not the event's position: the framework also sends
+    // made-up moves at the last position it saw (when a component shows or
+    // hides), which may be long gone.
+    void mouseEnter(const juce::MouseEvent&) override { updateFromLivePointer(); }
+    void mouseExit(const juce::MouseEvent&) override { updateFromLivePointer(); }
+    void mouseMove(const juce::MouseEvent&) override { updateFromLivePointer(); }
     void componentVisibilityChanged(juce::Component&) override { updateFromLivePointer(); }
     void componentParentHierarchyChanged(juce::Component&) override { updateFromLivePointer(); }
 

@@ -29,12 +29,15 @@ void MasterLevelMeter::setFollowsDisplay(bool follow)
         return;
     // The window's own frame callback: the meter adds no wake-ups of its own.
     lastFrameMs = 0.0;
-    vblank = std::make_unique<juce::VBlankAttachment>(this, [this] {
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
-        lastFrameMs = now;
-        advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
-    });
+    vblank = std::make_unique<juce::VBlankAttachment>(
+        this,
+        [this]
+        {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
+            lastFrameMs = now;
+            advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
+        });
 }
 
 void MasterLevelMeter::step()
@@ -44,7 +47,7 @@ void MasterLevelMeter::step()
 
 void MasterLevelMeter::advance(float decay)
 {
-    if (!isShowing())
+    if (!shown(*this))
         return;
     auto& peaks = source == input ? processor.inputPeakLevels : processor.outputPeakLevels;
     for (unsigned int i = 0; i < numChannels; ++i)
@@ -154,12 +157,15 @@ void LevelMeterAttachment::updatePolling()
         // own. It polls at most every 16 ms (with a little room for the
         // frames' jitter), the first time 16 ms after it starts.
         lastFrameMs = juce::Time::getMillisecondCounterHiRes();
-        frames = std::make_unique<juce::VBlankAttachment>(&meter, [this] {
-            const double now = juce::Time::getMillisecondCounterHiRes();
-            if (now - lastFrameMs < kPeriodMs - 2)
-                return;
-            advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
-        });
+        frames = std::make_unique<juce::VBlankAttachment>(
+            &meter,
+            [this]
+            {
+                const double now = juce::Time::getMillisecondCounterHiRes();
+                if (now - lastFrameMs < kPeriodMs - 2)
+                    return;
+                advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
+            });
     }
     else
     {
@@ -174,7 +180,7 @@ void LevelMeterAttachment::step()
 
 void LevelMeterAttachment::advance(float elapsedMs)
 {
-    if (!meter.isShowing() || boardPosition < 0 || statusChannel < 0)
+    if (!shown(meter) || boardPosition < 0 || statusChannel < 0)
         return;
     auto* routing = processor.apvtsManager->getProgramParameter(PedalRouting);
     if (routing == nullptr)

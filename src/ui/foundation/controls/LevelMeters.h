@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/ShownCheck.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -50,6 +52,7 @@ protected:
     int shownLook = 0;
     std::unique_ptr<juce::VBlankAttachment> vblank;
     double lastFrameMs = 0.0;
+    plumo::ui::ShownCheck shown;
     eMeterSource source;
     unsigned int numChannels;
 };
@@ -115,6 +118,7 @@ private:
 
     std::unique_ptr<juce::VBlankAttachment> frames;
     double lastFrameMs = 0.0;
+    plumo::ui::ShownCheck shown;
 
     juce_plugin_template::PluginProcessor& processor;
     juce::Component& meter;
