@@ -136,8 +136,12 @@ void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out
         const float32x2_k* x = in + start;
         float32x2_k* y = out + start;
 
-        for (unsigned i = 0; i < m; ++i)
-            y[i] = mInputLowPass.Process(x[i]);
+        {
+            InputLowPass::Run lowPass(mInputLowPass);
+            for (unsigned i = 0; i < m; ++i)
+                lowPass.Step(lanes::F2(x[i])).Store(y[i]);
+            lowPass.Save(mInputLowPass);
+        }
 
         // A ramp without a step gives its first value every frame.
         for (int k = 0; k < kNumKnobs; ++k)
@@ -177,8 +181,18 @@ void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out
                 }
         }
 
-        for (unsigned i = 0; i < m; ++i)
-            y[i] = mDcBlocker.Process(y[i]);
+        {
+            const lanes::F2 k(mDcBlocker.k), negK(mDcBlocker.negK), p(mDcBlocker.p);
+            lanes::F2 s(mDcBlocker.s);
+            for (unsigned i = 0; i < m; ++i)
+            {
+                const lanes::F2 xi(y[i]);
+                const lanes::F2 yi = xi * k + s;
+                s = yi * p + xi * negK;
+                yi.Store(y[i]);
+            }
+            s.Store(mDcBlocker.s);
+        }
     }
 }
 
