@@ -87,6 +87,7 @@ inline D2 operator/(D2 a, D2 b) noexcept { return D2(_mm_div_pd(a.v, b.v)); }
 inline D2 abs(D2 a) noexcept { return D2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
 inline D2 min(D2 a, D2 b) noexcept { return D2(_mm_min_pd(b.v, a.v)); }
 inline D2 max(D2 a, D2 b) noexcept { return D2(_mm_max_pd(b.v, a.v)); }
+inline D2 clamp(D2 a, D2 lo, D2 hi) noexcept { return min(max(a, lo), hi); }
 inline D2 select(__m128d mask, D2 a, D2 b) noexcept
 {
     return D2(_mm_or_pd(_mm_and_pd(mask, a.v), _mm_andnot_pd(mask, b.v)));

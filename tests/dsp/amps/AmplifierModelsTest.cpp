@@ -189,6 +189,69 @@ TEST(Ravelin, DriveTurnsBothFilterPotsTogether)
     EXPECT_TRUE(amp.PostFilter().pots.settled);
 }
 
+// While no knob moves the whole chain runs in one frame loop; it gives the
+// stage-by-stage loops' bits: knobs at rest and moving, the pad switched, one
+// and two channels (and none), blocks of one frame, a change of rate, and
+// input loud enough for the rails, the limiter and both cases of the clipper.
+TEST(Ravelin, RestingBlocksMatchTheStageLoops)
+{
+    test::ScopedNoDenormals nd;
+    struct Step
+    {
+        unsigned n;
+        unsigned channels;
+        float level;
+        std::vector<std::pair<unsigned, float>> knobs; // set before the block
+        float rate = 0.0f;                             // a new PrepareToPlay before the block
+    };
+    const std::vector<Step> steps = {
+        { 512, 2, 0.3f, {} },
+        { 512, 2, 3.0f, { { Ravelin::kDrive, 0.9f }, { Ravelin::kGain, 1.0f } } },
+        { 2048, 2, 3.0f, {} },
+        { 1, 2, 0.05f, {} },
+        { 1, 1, 0.05f, {} },
+        { 700, 1, 2.0f, { { Ravelin::kInputPad, 1.0f } } },
+        { 1500, 1, 2.0f, {} },
+        { 300, 2, 1e-6f, { { Ravelin::kTreble, 0.1f }, { Ravelin::kBass, 1.0f } } },
+        { 1000, 2, 1e-9f, {} },
+        { 4096, 2, 0.5f, {} },
+        { 256, 0, 0.5f, { { Ravelin::kMidFreq, 0.2f }, { Ravelin::kMidLevel, 0.9f }, { Ravelin::kVolume, 1.0f } } },
+        { 1024, 2, 8.0f, {}, 48000.0f },
+        { 4096, 2, 0.7f, { { Ravelin::kInputPad, 0.0f }, { Ravelin::kDrive, 0.0f } } },
+        { 4096, 1, 0.7f, {} },
+    };
+    Ravelin amp, reference;
+    reference.SetReferencePath(true);
+    activate(amp, juce_plugin_template::RZParamDescriptor, 4096);
+    activate(reference, juce_plugin_template::RZParamDescriptor, 4096);
+    std::size_t t = 0;
+    for (std::size_t s = 0; s < steps.size(); ++s)
+    {
+        const Step& step = steps[s];
+        if (step.rate > 0.0f)
+        {
+            amp.PrepareToPlay(step.rate, 4096);
+            reference.PrepareToPlay(step.rate, 4096);
+        }
+        for (const auto& [index, value] : step.knobs)
+        {
+            amp.SetParameter(index, value);
+            reference.SetParameter(index, value);
+        }
+        FrameBuffer in(step.n), out(step.n), expected(step.n);
+        for (std::size_t i = 0; i < step.n; ++i, ++t)
+            in[i] = float32x2_k(step.level * float(std::sin(0.0041 * double(t)) + 0.4 * std::sin(0.31 * double(t))),
+                                step.level * float(std::sin(0.0113 * double(t))));
+        amp.Process(in.data(), out.data(), step.n, step.channels);
+        reference.Process(in.data(), expected.data(), step.n, step.channels);
+        for (std::size_t i = 0; i < step.n; ++i)
+        {
+            ASSERT_EQ(out[i][0], expected[i][0]) << "step " << s << " frame " << i;
+            ASSERT_EQ(out[i][1], expected[i][1]) << "step " << s << " frame " << i;
+        }
+    }
+}
+
 // With blocks of 1024 the pad has done its work within the first block: from
 // the next block on, the output matches a model that had the pad on already.
 TEST(QVPreamp, PadTakesEffectWithinOneBlock)

@@ -369,6 +369,58 @@ TEST(CompressorMix, WN260BlendZeroIsTheDcFreeInputTimesGain)
     }
 }
 
+// WN260 runs its gain computer in passes with the states in registers; it
+// gives the bits of the shared gain computer's frame loops: knobs moving and
+// at rest, quiet and loud input, one, two and no channels, blocks of one frame.
+TEST(CompressorMix, WN260PassesGiveTheSharedGainComputersBits)
+{
+    test::ScopedNoDenormals nd;
+    Pedal fast(StompBoxConst::kWN260), reference(StompBoxConst::kWN260);
+    static_cast<WN260&>(*reference.model).SetReferencePath(true);
+    fast.activate({}, 1024);
+    reference.activate({}, 1024);
+    struct Step
+    {
+        unsigned n, channels;
+        float level;
+        std::vector<std::pair<unsigned, float>> knobs;
+    };
+    const std::vector<Step> steps = {
+        { 1024, 2, 0.05f, {} },
+        { 1024, 2, 0.8f, { { 0, 0.9f }, { 1, 0.7f }, { 2, 0.4f } } },
+        { 1024, 1, 0.8f, {} },
+        { 1, 1, 0.3f, {} },
+        { 1, 2, 0.3f, { { 2, 1.0f } } },
+        { 700, 0, 0.3f, {} },
+        { 1024, 1, 1e-4f, { { 0, 0.1f } } },
+        { 1024, 2, 0.5f, {} },
+    };
+    std::size_t t = 0;
+    for (std::size_t s = 0; s < steps.size(); ++s)
+    {
+        const Step& step = steps[s];
+        for (const auto& [index, value] : step.knobs)
+            for (Pedal* p : { &fast, &reference })
+            {
+                p->params[p->model->GetParamBegin() + index] = value;
+                p->model->SetParameter(index, value);
+            }
+        FrameBuffer in(step.n), out(step.n), expected(step.n);
+        for (std::size_t i = 0; i < step.n; ++i, ++t)
+            in[i] = float32x2_k(step.level * float(std::sin(0.013 * double(t)) * (1.0 + std::sin(1e-4 * double(t)))),
+                                step.level * float(std::sin(0.021 * double(t))));
+        fast.model->Process(in.data(), in.data(), out.data(), step.n, step.channels);
+        reference.model->Process(in.data(), in.data(), expected.data(), step.n, step.channels);
+        for (std::size_t i = 0; i < step.n; ++i)
+        {
+            ASSERT_EQ(out[i][0], expected[i][0]) << "step " << s << " frame " << i;
+            ASSERT_EQ(out[i][1], expected[i][1]) << "step " << s << " frame " << i;
+        }
+        ASSERT_EQ(fast.model->GetStatus(0), reference.model->GetStatus(0)) << "step " << s;
+        ASSERT_EQ(fast.model->GetStatus(1), reference.model->GetStatus(1)) << "step " << s;
+    }
+}
+
 TEST(Dualvane, SideChainSourcesTheEnvelopeButNeverTheSignal)
 {
     test::ScopedNoDenormals nd;

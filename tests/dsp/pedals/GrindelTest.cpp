@@ -69,7 +69,8 @@ TEST(Grindel, BlendZeroIsTheDryPathAndLevelGlidesOverTheRamp)
 
 // The pedal hands its networks runs of frames; the result must be that of the
 // chain run frame by frame, built here from the shared blocks, while Fuzz and
-// Tone ramp inside a block longer than a run and across short blocks.
+// Tone ramp inside a block longer than a run and across short blocks, and
+// once they have come to rest.
 TEST(Grindel, RunsOfFramesGiveTheFrameByFrameChain)
 {
     test::ScopedNoDenormals noDenormals;
@@ -109,7 +110,8 @@ TEST(Grindel, RunsOfFramesGiveTheFrameByFrameChain)
             float tone, fuzz;
         };
         unsigned t = 0;
-        for (const Block& blk : { Block{ 1000, 0.9f, 0.95f }, Block{ 1, 0.9f, 0.3f }, Block{ 3, 0.4f, 0.3f },
+        for (const Block& blk : { Block{ 1000, 0.9f, 0.95f }, Block{ 300, 0.9f, 0.95f }, Block{ 700, 0.9f, 0.95f },
+                                  Block{ 1, 0.9f, 0.3f }, Block{ 3, 0.4f, 0.3f },
                                   Block{ 0, 0.4f, 0.3f }, Block{ 130, 0.4f, 0.3f } })
         {
             const unsigned n = blk.n;

@@ -78,8 +78,17 @@ public:
     const RZSpace::OstrelPreFilterNL& PreFilter() const noexcept { return mPreFilter; }
     const RZSpace::OstrelPostFilter& PostFilter() const noexcept { return mPostFilter; }
 
+    // Always run the stages one after the other, as while a knob moves (for
+    // comparison with the resting path).
+    void SetReferencePath(bool reference) noexcept { mReference = reference; }
+
 private:
     void SetRate_(float fs) noexcept;
+    bool StartBlock_() noexcept;
+    void ProcessByStage_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned channels);
+    void ProcessResting_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned channels) noexcept;
+
+    bool mReference = false;
 
     LinearRamp mPadRamp;
     std::atomic<float> mPadTarget{ 1.0f };

@@ -85,6 +85,11 @@ void Grindel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
     mFuzzRamp.StartBlock({ mFuzzTarget.load(std::memory_order_relaxed) });
 
     const unsigned used = channels < 2 ? channels : 2;
+    if (mBlendRamp.step == 0.0f && mLevelRamp.step == 0.0f && mToneRamp.RestsForBlock() && mFuzzRamp.RestsForBlock())
+    {
+        ProcessResting_(in, out, n, used);
+        return;
+    }
     for (unsigned start = 0; start < n; start += kChunk)
     {
         const int len = int(std::min<unsigned>(kChunk, n - start));
@@ -113,6 +118,48 @@ void Grindel::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* ou
             const float32x2_k dry = o[i];
             o[i] = mDcBlocker.Process((y * blend + dry * (2.5f - 2.5f * blend)) * level);
         }
+    }
+}
+
+// Process while no knob moves: the ramps' values and the tone network's
+// coefficients hold for the block, and the filters' states stay in registers
+// (both lanes in one), with the operations of the frame loops above.
+void Grindel::ProcessResting_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned used) noexcept
+{
+    using lanes::F2;
+    const float blend = mBlendRamp.Next();
+    const F2 wetGain(blend), dryGain(2.5f - 2.5f * blend), level(mLevelRamp.Next()), scale(-0.6966198f);
+    const F2 dcK(mDcBlocker.k), dcNegK(mDcBlocker.negK), dcP(mDcBlocker.p);
+    std::fill(mRunGain, mRunGain + kChunk, mPreGain);
+    std::fill(mRunConditioning, mRunConditioning + kChunk, mConditioning);
+    for (unsigned start = 0; start < n; start += kChunk)
+    {
+        const int len = int(std::min<unsigned>(kChunk, n - start));
+        float32x2_k* o = out + start;
+        const float32x2_k* x = in + start;
+
+        InputLowPass::Run lowPass(mInputLowPass);
+        for (int i = 0; i < len; ++i)
+            lowPass.Step(F2(x[i])).Store(o[i]); // also the dry signal
+        lowPass.Save(mInputLowPass);
+        mShaper.Process(o, mRunGain, mRunLanes[0], mRunLanes[1], len);
+
+        for (unsigned c = 0; c < used; ++c)
+            mNetworks[c].Process(mRunLanes[c], mRunConditioning, mRunLanes[c], len);
+
+        GrindelSpace::ToneNetwork::Run tone(mTone);
+        F2 dc(mDcBlocker.s);
+        for (int i = 0; i < len; ++i)
+        {
+            const F2 w = lanes::fromLanes(mRunLanes[0][i], mRunLanes[1][i]) * scale;
+            const F2 y = tone.Step(w);
+            const F2 mixed = (y * wetGain + F2(o[i]) * dryGain) * level;
+            const F2 d = mixed * dcK + dc;
+            dc = d * dcP + mixed * dcNegK;
+            d.Store(o[i]);
+        }
+        dc.Store(mDcBlocker.s);
+        tone.Save(mTone);
     }
 }
 

@@ -39,6 +39,7 @@ public:
 
 private:
     void UpdateFuzz_(float fuzz) noexcept;
+    void ProcessResting_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned used) noexcept;
 
     // Frames per network call; Process works through a block in runs of this
     // length.

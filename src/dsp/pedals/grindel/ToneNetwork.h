@@ -2,6 +2,7 @@
 
 #include "blocks/DspLaws.h"
 #include "blocks/Float32x2.h"
+#include "blocks/LanePair.h"
 
 namespace plumo::GrindelSpace {
 
@@ -68,6 +69,31 @@ public:
     }
 
     float Position() const noexcept { return position; }
+
+    // The network in registers for a run of frames, both lanes in one
+    // register; the same operations as Process. Save puts the state back.
+    struct Run
+    {
+        explicit Run(const ToneNetwork& t) noexcept
+            : c0(t.c0), c2(t.c2), c3(t.c3), a0(t.a0), a1(t.a1), a2(t.a2), b0(t.b0), b1(t.b1), b2(t.b2), s1(t.s1),
+              s2(t.s2)
+        {
+        }
+        lanes::F2 Step(lanes::F2 x) noexcept
+        {
+            const lanes::F2 y = x * c0 + s1 * c2 + s2 * c3;
+            const lanes::F2 n1 = x * a0 + s1 * a1 + s2 * a2;
+            s2 = x * b0 + s1 * b1 + s2 * b2;
+            s1 = n1;
+            return y;
+        }
+        void Save(ToneNetwork& t) const noexcept
+        {
+            s1.Store(t.s1);
+            s2.Store(t.s2);
+        }
+        lanes::F2 c0, c2, c3, a0, a1, a2, b0, b1, b2, s1, s2;
+    };
 
 private:
     float position = 0.5f;

@@ -36,6 +36,29 @@ public:
         return y;
     }
 
+    // The section in registers for a run of frames; the same operations as
+    // Process. Save puts the state back.
+    struct Run
+    {
+        explicit Run(const ContourSection& c) noexcept
+            : b0(c.b0), b1(c.b1), b2(c.b2), a1(c.a1), a2(c.a2), s1(c.s1), s2(c.s2)
+        {
+        }
+        float Step(float x) noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+        void Save(ContourSection& c) const noexcept
+        {
+            c.s1 = s1;
+            c.s2 = s2;
+        }
+        float b0, b1, b2, a1, a2, s1, s2;
+    };
+
 private:
     float T = 1.0f / 96000.0f;
     float position = 0.5f;

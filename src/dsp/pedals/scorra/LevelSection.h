@@ -30,6 +30,21 @@ public:
         return y;
     }
 
+    // The section in registers for a run of frames; the same operations as
+    // Process. Save puts the state back.
+    struct Run
+    {
+        explicit Run(const LevelSection& c) noexcept : b0(c.b0), b1(c.b1), a1(c.a1), s(c.s) {}
+        float Step(float x) noexcept
+        {
+            const float y = b0 * x + s;
+            s = b1 * x - a1 * y;
+            return y;
+        }
+        void Save(LevelSection& c) const noexcept { c.s = s; }
+        float b0, b1, a1, s;
+    };
+
 private:
     float T = 1.0f / 96000.0f;
     float position = 0.5f;

@@ -99,6 +99,24 @@ float Scorra::Channel::Sections(float x) noexcept
     return level.Process(y);
 }
 
+void Scorra::Channel::SectionsRun(const float* x, float32x2_k* y, unsigned lane, unsigned n) noexcept
+{
+    // Every section's state and coefficients stay in registers through the
+    // run, so the sections' recursions overlap from frame to frame.
+    ScorraSpace::ContourSection::Run c(contour);
+    ScorraSpace::StateVariableLowPass::Run lp0(lowPass[0]), lp1(lowPass[1]), lp2(lowPass[2]);
+    ScorraSpace::PresenceSection::Run p(presence);
+    ScorraSpace::LevelSection::Run l(level);
+    for (unsigned i = 0; i < n; ++i)
+        y[i][lane] = l.Step(p.Step(lp2.Step(lp1.Step(lp0.Step(c.Step(x[i]))))));
+    c.Save(contour);
+    lp0.Save(lowPass[0]);
+    lp1.Save(lowPass[1]);
+    lp2.Save(lowPass[2]);
+    p.Save(presence);
+    l.Save(level);
+}
+
 void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned channels)
 {
     for (int k = 0; k < kNumKnobs; ++k)
@@ -118,15 +136,23 @@ void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out
         const float32x2_k* x = in + start;
         float32x2_k* y = out + start;
 
-        for (unsigned i = 0; i < m; ++i)
-            y[i] = mInputLowPass.Process(x[i]);
-
-        for (unsigned i = 0; i < m; ++i)
         {
-            levels[i] = mRamps[kLevel].Next();
-            saturations[i] = mRamps[kSaturation].Next();
-            presences[i] = mRamps[kPresence].Next();
-            contours[i] = mRamps[kContour].Next();
+            InputLowPass::Run lowPass(mInputLowPass);
+            for (unsigned i = 0; i < m; ++i)
+                lowPass.Step(lanes::F2(x[i])).Store(y[i]);
+            lowPass.Save(mInputLowPass);
+        }
+
+        // A ramp without a step gives its first value every frame.
+        for (int k = 0; k < kNumKnobs; ++k)
+        {
+            LinearRamp& ramp = mRamps[k];
+            float* values = mRunKnobs[k].data();
+            if (ramp.step == 0.0f)
+                std::fill(values, values + m, ramp.Next());
+            else
+                for (unsigned i = 0; i < m; ++i)
+                    values[i] = ramp.Next();
         }
 
         for (unsigned c = 0; c < used; ++c)
@@ -140,10 +166,10 @@ void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out
         if (steady)
         {
             for (unsigned c = 0; c < used; ++c)
+            {
                 mChannels[c].Follow(levels[0], presences[0], contours[0]);
-            for (unsigned i = 0; i < m; ++i)
-                for (unsigned c = 0; c < used; ++c)
-                    y[i][c] = mChannels[c].Sections(mRunSignal[c][i]);
+                mChannels[c].SectionsRun(mRunSignal[c].data(), y, c, m);
+            }
         }
         else
         {
@@ -155,8 +181,18 @@ void Scorra::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out
                 }
         }
 
-        for (unsigned i = 0; i < m; ++i)
-            y[i] = mDcBlocker.Process(y[i]);
+        {
+            const lanes::F2 k(mDcBlocker.k), negK(mDcBlocker.negK), p(mDcBlocker.p);
+            lanes::F2 s(mDcBlocker.s);
+            for (unsigned i = 0; i < m; ++i)
+            {
+                const lanes::F2 xi(y[i]);
+                const lanes::F2 yi = xi * k + s;
+                s = yi * p + xi * negK;
+                yi.Store(y[i]);
+            }
+            s.Store(mDcBlocker.s);
+        }
     }
 }
 

@@ -73,6 +73,8 @@ private:
 
         void Follow(float levelValue, float presenceValue, float contourValue) noexcept;
         float Sections(float x) noexcept;
+        // Sections over a run of frames with knobs at rest, into lane `lane` of y.
+        void SectionsRun(const float* x, float32x2_k* y, unsigned lane, unsigned n) noexcept;
     };
 
     std::array<std::atomic<float>, kNumKnobs> mTargets;

@@ -71,6 +71,7 @@ void Swirlodon::PrepareToPlay(float fs, unsigned maxBlock)
     mDelay.Prepare(fs);
     mLfo.Prepare(fs);
     mK.resize(maxBlock);
+    mWet.resize(maxBlock);
 }
 
 void Swirlodon::MemoryClear()
@@ -118,32 +119,53 @@ void Swirlodon::ProcessBlock_(const float32x2_k* in, float32x2_k* out, unsigned 
     using lanes::F2;
     // The clock first, in a pass of its own (it calls the exponential). The
     // audio sections are recursions that each wait on their last frame;
-    // running them side by side in one frame loop lets them overlap.
+    // running them side by side in one frame loop lets them overlap. The
+    // delay line's clock ticks come at irregular frames, and each wrong
+    // guess of the branch discards the overlapped work, so the line runs in
+    // a pass of its own between the sections before it and those after it
+    // (nothing feeds back across it).
     float* clock = mK.data();
     mLfo.Process(clock, n);
 
-    const F2 dcK(mDcBlocker.k), dcNegK(mDcBlocker.negK), dcP(mDcBlocker.p);
-    F2 dc(mDcBlocker.s);
-    SwirlodonSpace::Compressor::Run compressor(mCompressor);
-    SwirlodonSpace::ActiveLowPass::Run stageA(mStageA);
-    SwirlodonSpace::BbdDelay::Run delay(mDelay);
+    // Input stage, compressor and anti-aliasing filter; the dry signal waits
+    // in out.
+    float32x2_k* wet = mWet.data();
+    {
+        const F2 dcK(mDcBlocker.k), dcNegK(mDcBlocker.negK), dcP(mDcBlocker.p);
+        F2 dc(mDcBlocker.s);
+        SwirlodonSpace::Compressor::Run compressor(mCompressor);
+        SwirlodonSpace::ActiveLowPass::Run stageA(mStageA);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 xi(in[i]);
+            const F2 x = xi * dcK + dc;
+            dc = x * dcP + xi * dcNegK;
+            const F2 dry = inputStage(x);
+            stageA.Step(compressor.Step(dry)).Store(wet[i]);
+            dry.Store(out[i]);
+        }
+        dc.Store(mDcBlocker.s);
+        compressor.Save(mCompressor);
+        stageA.Save(mStageA);
+    }
+
+    {
+        SwirlodonSpace::BbdDelay::Run delay(mDelay);
+        for (unsigned i = 0; i < n; ++i)
+            delay.Step(F2(wet[i]), clock[i]).Store(wet[i]);
+        delay.Save(mDelay);
+    }
+
+    // Reconstruction filter, expander and the output section.
     SwirlodonSpace::ActiveLowPass::Run stageB(mStageB);
     SwirlodonSpace::Expander::Run expander(mExpander);
     SwirlodonSpace::OutputSection::Run output(mOutput);
     output.StartMix();
     for (unsigned i = 0; i < n; ++i)
     {
-        const F2 xi(in[i]);
-        const F2 x = xi * dcK + dc;
-        dc = x * dcP + xi * dcNegK;
-        const F2 dry = inputStage(x);
-        const F2 wet = expander.Step(stageB.Step(delay.Step(stageA.Step(compressor.Step(dry)), clock[i])));
-        output.Couple(output.Filter(output.Mix(dry, wet))).Store(out[i]);
+        const F2 w = expander.Step(stageB.Step(F2(wet[i])));
+        output.Couple(output.Filter(output.Mix(F2(out[i]), w))).Store(out[i]);
     }
-    dc.Store(mDcBlocker.s);
-    compressor.Save(mCompressor);
-    stageA.Save(mStageA);
-    delay.Save(mDelay);
     stageB.Save(mStageB);
     expander.Save(mExpander);
     output.Save();

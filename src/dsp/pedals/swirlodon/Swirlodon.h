@@ -45,6 +45,7 @@ private:
     SwirlodonSpace::ActiveLowPass mStageA;
     SwirlodonSpace::ActiveLowPass mStageB;
     std::vector<float> mK;
+    std::vector<float32x2_k> mWet; // the wet signal through the block's passes
     DcBlocker mDcBlocker;
     SwirlodonSpace::Expander mExpander;
     SwirlodonSpace::Compressor mCompressor;

@@ -1,5 +1,6 @@
 #include "WN260.h"
 
+#include "blocks/LanePair.h"
 #include "pedals/dynamics/CompressorTimes.h"
 
 #include <algorithm>
@@ -82,6 +83,117 @@ void WN260::MemoryClear()
 
 void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
                     unsigned channels)
+{
+    if (mReference)
+    {
+        ProcessReference_(in, out, n, channels);
+        return;
+    }
+    using lanes::F2;
+    VCA<float32x2_k>& vca = mVca;
+    vca.thresholdDb = mThresholdTarget.load(std::memory_order_relaxed);
+    float32x2_k* work = mWork.data();
+    float32x2_k* history = mHistory.data();
+
+    // The gain computer of VCA::ProcessSideChain in passes over the block,
+    // both lanes in one register and the states in registers: the input DC
+    // blocker with the peak detector, the levels (independent calls), the
+    // knee and smoothers, the gains (independent calls). With one lane in
+    // use the second takes the first's level and gain.
+    {
+        const F2 k(mInputDc.k), negK(mInputDc.negK), p(mInputDc.p), release(vca.peakRelease);
+        F2 s(mInputDc.s), peak(vca.peakState);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 x(in[i]);
+            const F2 y = x * k + s;
+            s = y * p + x * negK;
+            y.Store(out[i]);
+            peak = lanes::max(peak * release, lanes::abs(y));
+            peak.Store(work[i]);
+        }
+        s.Store(mInputDc.s);
+        peak.Store(vca.peakState);
+    }
+
+    const float w = vca.kneeDb;
+    vca.kneeHigh = vca.thresholdDb + 0.5f * w;
+    vca.kneeLow = vca.thresholdDb - 0.5f * w;
+    vca.slope = vca.ratio < 60.0f ? 1.0f - 1.0f / vca.ratio : 1.0f;
+    vca.kneeCurve = w > 0.0f ? vca.slope / (w + w) : 0.0f;
+
+    const unsigned used = channels == 1 ? 1 : 2;
+    for (unsigned i = 0; i < n; ++i)
+        for (unsigned c = 0; c < used; ++c)
+            work[i][c] = 20.0f * std::log10(std::max(work[i][c], 1e-6f));
+    if (used == 1)
+        for (unsigned i = 0; i < n; ++i)
+            work[i][1] = work[i][0];
+
+    {
+        const F2 kLow(vca.kneeLow), kHigh(vca.kneeHigh), curve(vca.kneeCurve), slope(vca.slope), width(w), zero;
+        const F2 attack(vca.attackCoef), release(vca.releaseCoef), smooth(vca.smoothCoef);
+        F2 level(vca.levelState), s1(vca.smoothState1), s2(vca.smoothState2);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 l(work[i]);
+            const F2 x = lanes::min(lanes::max(l - kLow, zero), width);
+            F2 g = x * x * curve + lanes::max(l - kHigh, zero) * slope;
+            const F2 coef = lanes::select(_mm_cmple_ps(g.v, level.v), release, attack);
+            g = g + coef * (level - g);
+            level = g;
+            g = g + smooth * (s1 - g);
+            s1 = g;
+            g = g + smooth * (s2 - g);
+            s2 = g;
+            g.Store(history[i]);
+        }
+        level.Store(vca.levelState);
+        s1.Store(vca.smoothState1);
+        s2.Store(vca.smoothState2);
+    }
+
+    for (unsigned i = 0; i < n; ++i)
+        for (unsigned c = 0; c < used; ++c)
+            work[i][c] = std::exp2(-0.1660964f * history[i][c]);
+    if (used == 1)
+        for (unsigned i = 0; i < n; ++i)
+            work[i][1] = work[i][0];
+
+    // The gain on the signal, the wet DC blocker and the low-pass.
+    {
+        const F2 k(mWetDc.k), negK(mWetDc.negK), p(mWetDc.p), g(mLowpassGain);
+        F2 dc(mWetDc.s), s(mLowpassState);
+        for (unsigned i = 0; i < n; ++i)
+        {
+            const F2 u = F2(work[i]) * F2(out[i]);
+            const F2 x = u * k + dc;
+            dc = x * p + u * negK;
+            const F2 v = (x - s) * g;
+            const F2 y = s + v;
+            s = y + v;
+            y.Store(work[i]);
+        }
+        dc.Store(mWetDc.s);
+        s.Store(mLowpassState);
+    }
+
+    mWetRamp.StartBlock(mWetTarget.load(std::memory_order_relaxed), kRampFactor384);
+    mDryRamp.StartBlock(mDryTarget.load(std::memory_order_relaxed), kRampFactor384);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        const float wet = mWetRamp.Next();
+        const float dry = mDryRamp.Next();
+        out[i] = out[i] * dry + work[i] * wet;
+    }
+
+    if (n > 0)
+        mMeter.Publish(mHistory, mInvBlockSize);
+}
+
+// The chain through the shared gain computer, frame loops with the states
+// in the members: the reference for Process.
+void WN260::ProcessReference_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned channels)
 {
     mVca.thresholdDb = mThresholdTarget.load(std::memory_order_relaxed);
 

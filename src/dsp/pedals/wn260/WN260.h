@@ -37,7 +37,13 @@ public:
     unsigned GetParamBegin() const override { return StompBoxConst::kParamRanges[StompBoxConst::kWN260].begin; }
     unsigned GetParamEnd() const override { return StompBoxConst::kParamRanges[StompBoxConst::kWN260].end; }
 
+    // Run the chain through the shared gain computer instead (for comparison).
+    void SetReferencePath(bool reference) noexcept { mReference = reference; }
+
 private:
+    void ProcessReference_(const float32x2_k* in, float32x2_k* out, unsigned n, unsigned channels);
+
+    bool mReference = false;
     LinearRamp mWetRamp;
     LinearRamp mDryRamp;
     float mSampleRate = 48000.0f;
