@@ -1,27 +1,27 @@
 #include "HVNCompressorDeluxe.h"
 
-#include "pedals/dynamics/CompressorTimes.h"
 #include "blocks/LanePair.h"
+#include "pedals/dynamics/CompressorTimes.h"
+#include "pedals/dynamics/KneeFollowerPass.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace plumo::juce_plugin_template {
+namespace plumo::juce_plugin_template
+{
 const std::vector<ParamDescription> HVNCompressorDeluxeParamDescriptor = {
-    knobParam("Threshold", "HVNCompressorDlx_Threshold", 0.5f),
-    knobParam("Attack", "HVNCompressorDlx_Attack", 0.1f),
-    knobParam("Ratio", "HVNCompressorDlx_Ratio", 0.5f),
-    knobParam("Release", "HVNCompressorDlx_Release", 0.3f),
-    knobParam("Blend", "HVNCompressorDlx_Blend", 1.0f),
-    knobParam("Low", "HVNCompressorDlx_Low", 0.0f),
-    knobParam("High", "HVNCompressorDlx_High", 0.0f),
-    knobParam("Output", "HVNCompressorDlx_Output", 0.5f),
+    knobParam("Threshold", "HVNCompressorDlx_Threshold", 0.5f), knobParam("Attack", "HVNCompressorDlx_Attack", 0.1f),
+    knobParam("Ratio", "HVNCompressorDlx_Ratio", 0.5f),         knobParam("Release", "HVNCompressorDlx_Release", 0.3f),
+    knobParam("Blend", "HVNCompressorDlx_Blend", 1.0f),         knobParam("Low", "HVNCompressorDlx_Low", 0.0f),
+    knobParam("High", "HVNCompressorDlx_High", 0.0f),           knobParam("Output", "HVNCompressorDlx_Output", 0.5f),
 };
 }
 
-namespace plumo {
+namespace plumo
+{
 
-namespace {
+namespace
+{
 
 // One-pole high-pass with the integrator gain g entering unchanged.
 inline float32x2_k highPass(const float32x2_k& x, float32x2_k& s, float g) noexcept
@@ -207,28 +207,8 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         for (unsigned i = 0; i < n; ++i)
             work[i][1] = work[i][0];
 
-    {
-        const lanes::F2 kLow(kneeLow), kHigh(kneeHigh), curve(kneeCurve), sl(slope), width(w), zero;
-        const lanes::F2 attack(attackCoef), release(releaseCoef), smooth(smoothCoef);
-        lanes::F2 level(levelState), s1(smoothState1), s2(smoothState2);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const lanes::F2 l(work[i]);
-            const lanes::F2 x = lanes::min(lanes::max(l - kLow, zero), width);
-            lanes::F2 g = x * x * curve + lanes::max(l - kHigh, zero) * sl;
-            const lanes::F2 coef = lanes::select(_mm_cmple_ps(g.v, level.v), release, attack);
-            g = g + coef * (level - g);
-            level = g;
-            g = g + smooth * (s1 - g);
-            s1 = g;
-            g = g + smooth * (s2 - g);
-            s2 = g;
-            g.Store(history[i]);
-        }
-        level.Store(levelState);
-        s1.Store(smoothState1);
-        s2.Store(smoothState2);
-    }
+    KneeFollowerPass{kneeLow, kneeHigh, kneeCurve, slope, w, attackCoef, releaseCoef, smoothCoef}.Run(
+        work, history, n, levelState, smoothState1, smoothState2);
 
     for (unsigned i = 0; i < n; ++i)
         for (int c = 0; c < used; ++c)
@@ -257,12 +237,14 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         setToneKnobs_(low, high);
         const lanes::F2 g(mOutDcGain);
         lanes::F2 s(mOutDcState);
-        mTone.ProcessBlock(out, n, 23.8f, [&](lanes::F2 x) {
-            const lanes::F2 v = (x - s) * g;
-            const lanes::F2 p = s + v;
-            s = p + v;
-            return x - p;
-        });
+        mTone.ProcessBlock(out, n, 23.8f,
+                           [&](lanes::F2 x)
+                           {
+                               const lanes::F2 v = (x - s) * g;
+                               const lanes::F2 p = s + v;
+                               s = p + v;
+                               return x - p;
+                           });
         s.Store(mOutDcState);
     }
     else

@@ -2,11 +2,13 @@
 
 #include "blocks/LanePair.h"
 #include "pedals/dynamics/CompressorTimes.h"
+#include "pedals/dynamics/KneeFollowerPass.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace plumo::juce_plugin_template {
+namespace plumo::juce_plugin_template
+{
 const std::vector<ParamDescription> WN260ParamDescriptor = {
     knobParam("Comp", "WN260_Comp", 0.5f),
     knobParam("Gain", "WN260_Gain", 0.5f),
@@ -14,7 +16,8 @@ const std::vector<ParamDescription> WN260ParamDescriptor = {
 };
 }
 
-namespace plumo {
+namespace plumo
+{
 
 WN260::WN260(float* param) noexcept : StompBoxBase(param)
 {
@@ -81,8 +84,7 @@ void WN260::MemoryClear()
     mDryRamp.Snap(mDryTarget.load(std::memory_order_relaxed));
 }
 
-void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
-                    unsigned channels)
+void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned channels)
 {
     if (mReference)
     {
@@ -130,28 +132,9 @@ void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out,
         for (unsigned i = 0; i < n; ++i)
             work[i][1] = work[i][0];
 
-    {
-        const F2 kLow(vca.kneeLow), kHigh(vca.kneeHigh), curve(vca.kneeCurve), slope(vca.slope), width(w), zero;
-        const F2 attack(vca.attackCoef), release(vca.releaseCoef), smooth(vca.smoothCoef);
-        F2 level(vca.levelState), s1(vca.smoothState1), s2(vca.smoothState2);
-        for (unsigned i = 0; i < n; ++i)
-        {
-            const F2 l(work[i]);
-            const F2 x = lanes::min(lanes::max(l - kLow, zero), width);
-            F2 g = x * x * curve + lanes::max(l - kHigh, zero) * slope;
-            const F2 coef = lanes::select(_mm_cmple_ps(g.v, level.v), release, attack);
-            g = g + coef * (level - g);
-            level = g;
-            g = g + smooth * (s1 - g);
-            s1 = g;
-            g = g + smooth * (s2 - g);
-            s2 = g;
-            g.Store(history[i]);
-        }
-        level.Store(vca.levelState);
-        s1.Store(vca.smoothState1);
-        s2.Store(vca.smoothState2);
-    }
+    KneeFollowerPass{vca.kneeLow, vca.kneeHigh,   vca.kneeCurve,   vca.slope,
+                     w,           vca.attackCoef, vca.releaseCoef, vca.smoothCoef}
+        .Run(work, history, n, vca.levelState, vca.smoothState1, vca.smoothState2);
 
     for (unsigned i = 0; i < n; ++i)
         for (unsigned c = 0; c < used; ++c)
