@@ -9,11 +9,12 @@ namespace plumo::ui
 
 // Tells a component whether the pointer lies in an area of it, for parts that
 // show only while it does (a panel's header icons). Children take the
-// component's own enter and exit, so it listens to the pointer's events over
-// the component and every child, and answers at once; and one slow poll of the
-// live pointer, shared by every HoverPoll, catches what sends no event (a
-// component appearing under a pointer at rest, a warped pointer).
-class HoverPoll : private juce::MouseListener, private juce::ComponentListener
+// component's own enter and exit, so it follows every pointer event of the
+// desktop (one listener shared by every HoverPoll) against the live pointer;
+// the desktop's own slow poll of the pointer reports what sends no event (a
+// warped pointer), and while an area holds the pointer a poll of ours looks
+// for its leaving. With the pointer elsewhere nothing of ours runs.
+class HoverPoll : private juce::ComponentListener
 {
 public:
     // inArea: whether a point (the owner's coordinates) lies in the area;
@@ -26,19 +27,13 @@ public:
     // Looks at a pointer position (screen coordinates).
     void update(juce::Point<float> screenPosition);
 
-    // The shared poll's period.
+    // The period of the pointer polls.
     static constexpr int kPollMs = 100;
 
 private:
     class SharedPoll;
 
     void updateFromLivePointer();
-    // The live pointer, not the event's position: the framework also sends
-    // made-up moves at the last position it saw (when a component shows or
-    // hides), which may be long gone.
-    void mouseEnter(const juce::MouseEvent&) override { updateFromLivePointer(); }
-    void mouseExit(const juce::MouseEvent&) override { updateFromLivePointer(); }
-    void mouseMove(const juce::MouseEvent&) override { updateFromLivePointer(); }
     void componentVisibilityChanged(juce::Component&) override { updateFromLivePointer(); }
     void componentParentHierarchyChanged(juce::Component&) override { updateFromLivePointer(); }
 
