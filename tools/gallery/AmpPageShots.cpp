@@ -8,6 +8,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ShotSetup.h"
+#include "XErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
+    plumo::gallery::ignoreXErrors();
     plumo::gallery::ShotFolders folders(argv[1], argv[2]);
     const auto& paths = folders.paths;
 
@@ -58,12 +60,17 @@ int main(int argc, char** argv)
         set(1, 1.0f);
         set(28, 13.0f);
         shot("amp-page-user-ir.png");
-        // The header icons show while the pointer is over the faceplate.
+        // The header icons show while the pointer is over the faceplate of a
+        // window on the desktop.
         set(0, 2.0f);
         set(28, 4.0f);
+        editor.setTopLeftPosition(0, 0);
+        editor.addToDesktop(0);
+        editor.setVisible(true);
         Desktop::setMousePosition(editor.localPointToGlobal(Point<int>(44 + 300, 398 + 90)));
         shot("amp-page-hover.png");
-        Desktop::setMousePosition({ 0, 0 });
+        Desktop::setMousePosition({ 1200, 790 });
+        editor.removeFromDesktop();
         processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, true, nullptr);
         shot("amp-page-browser.png");
         processor.temporaryState.setProperty(Ids::AmpPage_PresentAmpBrowser, false, nullptr);

@@ -15,28 +15,19 @@
 #include "../../tests/ui/settings/FakeAudioDevices.h"
 
 #include "ShotSetup.h"
+#include "XErrors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-
 using namespace juce;
 using plumo::gallery::pump;
-
-namespace {
-
-// Without a window manager a dialog's title-bar hints cause harmless X
-// errors, which end the process unless someone handles them.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
     ScopedJuceInitialiser_GUI juce;
-    XSetErrorHandler(ignoreXErrors);
+    plumo::gallery::ignoreXErrors();
     plumo::gallery::ShotFolders folders(argv[1], argv[2]);
     const auto& paths = folders.paths;
 
