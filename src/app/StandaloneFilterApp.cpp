@@ -10,14 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Set by SIGINT, SIGTERM or SIGHUP (Ctrl-C, log-out), which also write a byte
 // into a pipe the message loop watches; the application turns it into an
 // orderly quit on the message thread, so the state is saved.
-std::atomic<bool> gQuitSignalled{false};
-int gQuitPipe[2] = {-1, -1};
+std::atomic<bool> gQuitSignalled{ false };
+int gQuitPipe[2] = { -1, -1 };
 
 extern "C" void onQuitSignal(int)
 {
@@ -54,10 +53,7 @@ juce::PropertiesFile::Options StandaloneFilterApp::settingsOptions(const juce::S
     return options;
 }
 
-StandaloneFilterApp::StandaloneFilterApp()
-{
-    appProperties.setStorageParameters(settingsOptions(appName));
-}
+StandaloneFilterApp::StandaloneFilterApp() { appProperties.setStorageParameters(settingsOptions(appName)); }
 
 void StandaloneFilterApp::initialise(const juce::String&)
 {
@@ -94,8 +90,9 @@ void StandaloneFilterApp::initialise(const juce::String&)
     // The editor asks the version feed once when it opens; a build without a
     // feed makes no request.
     plumo::juce_plugin_template::PluginEditor::setVersionCheckStarter(
-        [](plumo::juce_plugin_template::PluginEditor::VersionCheckResult done) -> std::unique_ptr<juce::Thread>
-        { return plumo::juce_plugin_template::makeVersionCheck(std::move(done)); });
+        [](plumo::juce_plugin_template::PluginEditor::VersionCheckResult done) -> std::unique_ptr<juce::Thread> {
+            return plumo::juce_plugin_template::makeVersionCheck(std::move(done));
+        });
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
     deviceWatchdog =
@@ -104,8 +101,7 @@ void StandaloneFilterApp::initialise(const juce::String&)
     showDeviceStatus();
     if (auto* settings = appProperties.getUserSettings())
         autosave = std::make_unique<StateAutosave>(
-            [this]() -> juce::AudioProcessor*
-            {
+            [this]() -> juce::AudioProcessor* {
                 auto* holder = mainWindow != nullptr ? mainWindow->pluginHolder.get() : nullptr;
                 return holder != nullptr ? holder->processor.get() : nullptr;
             },
@@ -115,15 +111,13 @@ void StandaloneFilterApp::initialise(const juce::String&)
     // through their descriptors; nothing polls while neither comes.
     if (gQuitPipe[0] >= 0)
     {
-        juce::LinuxEventLoop::registerFdCallback(gQuitPipe[0],
-                                                 [this](int fd)
-                                                 {
-                                                     char drained[16];
-                                                     while (::read(fd, drained, sizeof(drained)) > 0)
-                                                     {
-                                                     }
-                                                     takeRequests();
-                                                 });
+        juce::LinuxEventLoop::registerFdCallback(gQuitPipe[0], [this](int fd) {
+            char drained[16];
+            while (::read(fd, drained, sizeof(drained)) > 0)
+            {
+            }
+            takeRequests();
+        });
         quitWatched = true;
     }
     if (const int fd = instance->getShowRequestHandle(); fd >= 0)
@@ -135,10 +129,7 @@ void StandaloneFilterApp::initialise(const juce::String&)
         startTimer(100);
 }
 
-void StandaloneFilterApp::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    showDeviceStatus();
-}
+void StandaloneFilterApp::changeListenerCallback(juce::ChangeBroadcaster*) { showDeviceStatus(); }
 
 void StandaloneFilterApp::showDeviceStatus()
 {
@@ -152,10 +143,11 @@ void StandaloneFilterApp::showDeviceStatus()
 
 juce::StandaloneFilterWindow* StandaloneFilterApp::createWindow()
 {
-    auto* window = new juce::StandaloneFilterWindow(appName, juce::Colour(0xff000000), appProperties.getUserSettings(),
-                                                    false, juce::String(), nullptr,
-                                                    juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
-    window->setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    auto* window = new juce::StandaloneFilterWindow(
+        appName, juce::Colour(0xff000000), appProperties.getUserSettings(), false, juce::String(), nullptr,
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    window->setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                                       false);
     return window;
 }
 
@@ -185,12 +177,10 @@ void StandaloneFilterApp::systemRequestedQuit()
         for (int i = count; --i >= 0;)
             if (auto* c = modal->getModalComponent(i))
                 c->exitModalState(0);
-        juce::Timer::callAfterDelay(100,
-                                    []
-                                    {
-                                        if (auto* app = juce::JUCEApplicationBase::getInstance())
-                                            app->systemRequestedQuit();
-                                    });
+        juce::Timer::callAfterDelay(100, [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
         return;
     }
     quit();
@@ -216,7 +206,4 @@ void StandaloneFilterApp::shutdown()
             common->saveIfNeeded();
 }
 
-juce::JUCEApplicationBase* juce_CreateApplication()
-{
-    return new StandaloneFilterApp();
-}
+juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneFilterApp(); }

@@ -56,5 +56,5 @@ private:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<DeviceWatchdog> deviceWatchdog;
     std::unique_ptr<StateAutosave> autosave;
-    const juce::String appName{"Quillon Plugin Suite"};
+    const juce::String appName{ "Quillon Plugin Suite" };
 };

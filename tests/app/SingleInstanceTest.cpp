@@ -35,9 +35,8 @@ TEST_F(SingleInstanceTest, SecondStartIsRefusedAndAsksTheFirstToShow)
     EXPECT_TRUE(second.askRunningInstanceToShow());
     // The handle the event loop watches: readable while a request waits, quiet
     // once it is taken (a FIFO whose writers have gone would stay readable).
-    auto readable = [&]
-    {
-        pollfd watched{first->getShowRequestHandle(), POLLIN, 0};
+    auto readable = [&] {
+        pollfd watched{ first->getShowRequestHandle(), POLLIN, 0 };
         return ::poll(&watched, 1, 0) > 0;
     };
     ASSERT_GE(first->getShowRequestHandle(), 0);

@@ -4,8 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/foundation/SkinElementIds.h"
 
-namespace plumo::quillon_plugin::ui::amp
-{
+namespace plumo::quillon_plugin::ui::amp {
 
 namespace ids = juce_plugin_template::SkinElementIds;
 
@@ -28,11 +27,9 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
 
     juce::Component::SafePointer<AmpPanel> safe(this);
     auto makeIcon = [&](std::unique_ptr<SkinnedButton>& button, const juce::Identifier& elementId,
-                        std::function<void()> AmpPanel::*action)
-    {
+                        std::function<void()> AmpPanel::*action) {
         button = std::make_unique<SkinnedButton>(elementId, processor.skinManager, 0, 0);
-        button->onClick = [safe, action]
-        {
+        button->onClick = [safe, action] {
             if (safe != nullptr && (safe.getComponent()->*action))
                 (safe.getComponent()->*action)();
         };
@@ -44,9 +41,8 @@ AmpPanel::AmpPanel(juce_plugin_template::PluginProcessor& p, const juce::Identif
 
     hoverPoll = std::make_unique<plumo::ui::HoverPoll>(
         *this, [this](juce::Point<int> p) { return isInHoverArea(p); },
-        [this](bool inside)
-        {
-            for (auto* icon : {browseButton.get(), previousButton.get(), nextButton.get()})
+        [this](bool inside) {
+            for (auto* icon : { browseButton.get(), previousButton.get(), nextButton.get() })
                 icon->setVisible(inside);
         });
 }
@@ -70,7 +66,7 @@ void AmpPanel::setLogo(const juce::Identifier& logoId)
 
 void AmpPanel::bindButton(int programParameterIndex, juce::Button& button)
 {
-    if (auto* parameter = processor.apvtsManager->getProgramParameterByIndex((unsigned)programParameterIndex))
+    if (auto* parameter = processor.apvtsManager->getProgramParameterByIndex((unsigned) programParameterIndex))
         buttonAttachments.push_back(
             std::make_unique<juce::ButtonParameterAttachment>(*parameter, button, processor.undoManager.get()));
 }
@@ -111,7 +107,7 @@ ModelPanel::ModelPanel(juce_plugin_template::PluginProcessor& p, const Model& m)
     }
     for (const auto& spec : model.knobs)
     {
-        auto* parameter = processor.apvtsManager->getProgramParameterByIndex((unsigned)spec.parameter);
+        auto* parameter = processor.apvtsManager->getProgramParameterByIndex((unsigned) spec.parameter);
         if (parameter == nullptr)
             continue;
         auto knob = std::make_unique<Knob>(spec.sizeMode, *parameter, spec.label, *processor.undoManager);
@@ -154,74 +150,77 @@ void ModelPanel::updateView()
         button->setEnabled(on);
 }
 
-namespace
-{
+namespace {
 
 using Size = UnmanagedKnob::SizeMode;
-constexpr SkinStateOpacities powerOpacities{0.4f, 0.6f, 1.0f, 0.8f};
+constexpr SkinStateOpacities powerOpacities{ 0.4f, 0.6f, 1.0f, 0.8f };
 
 } // namespace
 
 QV::QV(juce_plugin_template::PluginProcessor& p)
-    : ModelPanel(
-          p, {ids::AmpPage_AmpModel_QV_Plate,
-              ids::AmpPage_AmpModel_QV_Header_Button_Power,
-              ids::AmpPage_AmpModel_QV_Header_Button_Browse,
-              ids::AmpPage_AmpModel_QV_Header_Button_Next,
-              ids::AmpPage_AmpModel_QV_Header_Button_Previous,
-              ids::AmpPage_AmpModel_QV_Header_Logo,
-              {56, 24, 32, 24},
-              {powerOpacities, SkinStateOpacities{0.8f, 1.0f, 1.0f, 1.0f}, SkinStateOpacities{0.8f, 1.0f, 1.0f, 1.0f}},
-              0,
-              {{"-10 dB", 2, {392, 26, 64, 20}}, {"Bright", 3, {468, 26, 64, 20}}, {"Deep", 4, {544, 26, 64, 20}}},
-              {{"Gain", 5, Size::ampLightBlue, {42, 79, 80, 85}},
-               {"Treble", 7, Size::ampSlate, {148, 79, 80, 85}},
-               {"High Mid", 8, Size::ampSlate, {236, 79, 80, 85}},
-               {"Low Mid", 9, Size::ampSlate, {324, 79, 80, 85}},
-               {"Bass", 10, Size::ampSlate, {412, 79, 80, 85}},
-               {"Volume", 6, Size::ampLightBlue, {518, 79, 80, 85}}}})
+    : ModelPanel(p, { ids::AmpPage_AmpModel_QV_Plate,
+                      ids::AmpPage_AmpModel_QV_Header_Button_Power,
+                      ids::AmpPage_AmpModel_QV_Header_Button_Browse,
+                      ids::AmpPage_AmpModel_QV_Header_Button_Next,
+                      ids::AmpPage_AmpModel_QV_Header_Button_Previous,
+                      ids::AmpPage_AmpModel_QV_Header_Logo,
+                      { 56, 24, 32, 24 },
+                      { powerOpacities, SkinStateOpacities{ 0.8f, 1.0f, 1.0f, 1.0f },
+                        SkinStateOpacities{ 0.8f, 1.0f, 1.0f, 1.0f } },
+                      0,
+                      { { "-10 dB", 2, { 392, 26, 64, 20 } },
+                        { "Bright", 3, { 468, 26, 64, 20 } },
+                        { "Deep", 4, { 544, 26, 64, 20 } } },
+                      { { "Gain", 5, Size::ampLightBlue, { 42, 79, 80, 85 } },
+                        { "Treble", 7, Size::ampSlate, { 148, 79, 80, 85 } },
+                        { "High Mid", 8, Size::ampSlate, { 236, 79, 80, 85 } },
+                        { "Low Mid", 9, Size::ampSlate, { 324, 79, 80, 85 } },
+                        { "Bass", 10, Size::ampSlate, { 412, 79, 80, 85 } },
+                        { "Volume", 6, Size::ampLightBlue, { 518, 79, 80, 85 } } } })
 {
 }
 
 WN::WN(juce_plugin_template::PluginProcessor& p)
-    : ModelPanel(
-          p, {ids::AmpPage_AmpModel_WN_Plate,
-              ids::AmpPage_AmpModel_WN_Header_Button_Power,
-              ids::AmpPage_AmpModel_WN_Header_Button_Browse,
-              ids::AmpPage_AmpModel_WN_Header_Button_Next,
-              ids::AmpPage_AmpModel_WN_Header_Button_Previous,
-              ids::AmpPage_AmpModel_WN_Header_Logo,
-              {60, 26, 90, 20},
-              {powerOpacities, SkinStateOpacities{0.6f, 0.7f, 1.0f, 0.9f}, SkinStateOpacities{0.7f, 1.0f, 1.0f, 1.0f}},
-              1,
-              {{"-6 dB", 19, {392, 26, 64, 20}}, {"Bright", 20, {468, 26, 64, 20}}, {"Deep", 21, {544, 26, 64, 20}}},
-              {{"Gain", 22, Size::ampSilver, {36, 79, 80, 85}},
-               {"Treble", 24, Size::ampDarkGrey, {189, 79, 80, 85}},
-               {"Mid", 25, Size::ampDarkGrey, {277, 79, 80, 85}},
-               {"Bass", 26, Size::ampDarkGrey, {365, 79, 80, 85}},
-               {"Volume", 23, Size::ampSilver, {518, 79, 80, 85}}}})
+    : ModelPanel(p, { ids::AmpPage_AmpModel_WN_Plate,
+                      ids::AmpPage_AmpModel_WN_Header_Button_Power,
+                      ids::AmpPage_AmpModel_WN_Header_Button_Browse,
+                      ids::AmpPage_AmpModel_WN_Header_Button_Next,
+                      ids::AmpPage_AmpModel_WN_Header_Button_Previous,
+                      ids::AmpPage_AmpModel_WN_Header_Logo,
+                      { 60, 26, 90, 20 },
+                      { powerOpacities, SkinStateOpacities{ 0.6f, 0.7f, 1.0f, 0.9f },
+                        SkinStateOpacities{ 0.7f, 1.0f, 1.0f, 1.0f } },
+                      1,
+                      { { "-6 dB", 19, { 392, 26, 64, 20 } },
+                        { "Bright", 20, { 468, 26, 64, 20 } },
+                        { "Deep", 21, { 544, 26, 64, 20 } } },
+                      { { "Gain", 22, Size::ampSilver, { 36, 79, 80, 85 } },
+                        { "Treble", 24, Size::ampDarkGrey, { 189, 79, 80, 85 } },
+                        { "Mid", 25, Size::ampDarkGrey, { 277, 79, 80, 85 } },
+                        { "Bass", 26, Size::ampDarkGrey, { 365, 79, 80, 85 } },
+                        { "Volume", 23, Size::ampSilver, { 518, 79, 80, 85 } } } })
 {
 }
 
 RZ::RZ(juce_plugin_template::PluginProcessor& p)
-    : ModelPanel(
-          p, {ids::AmpPage_AmpModel_RZ_Plate,
-              ids::AmpPage_AmpModel_RZ_Header_Button_Power,
-              ids::AmpPage_AmpModel_RZ_Header_Button_Browse,
-              ids::AmpPage_AmpModel_RZ_Header_Button_Next,
-              ids::AmpPage_AmpModel_RZ_Header_Button_Previous,
-              ids::AmpPage_AmpModel_RZ_Header_Logo,
-              {64, 26, 121, 20},
-              {powerOpacities, SkinStateOpacities{0.7f, 1.0f, 1.0f, 1.0f}, SkinStateOpacities{0.7f, 1.0f, 1.0f, 1.0f}},
-              1,
-              {{"-10 dB", 11, {544, 26, 64, 20}}},
-              {{"Gain", 12, Size::ampLightDotted, {28, 78, 80, 85}},
-               {"Drive", 13, Size::ampDarkDotted, {120, 78, 80, 85}},
-               {"Treble", 15, Size::ampDarkDotted, {200, 78, 80, 85}},
-               {"Mid Level", 18, Size::ampDarkDotted, {280, 78, 80, 85}},
-               {"Mid Freq", 17, Size::ampDarkDotted, {360, 78, 80, 85}},
-               {"Bass", 16, Size::ampDarkDotted, {440, 78, 80, 85}},
-               {"Volume", 14, Size::ampLightDotted, {532, 78, 80, 85}}}})
+    : ModelPanel(p, { ids::AmpPage_AmpModel_RZ_Plate,
+                      ids::AmpPage_AmpModel_RZ_Header_Button_Power,
+                      ids::AmpPage_AmpModel_RZ_Header_Button_Browse,
+                      ids::AmpPage_AmpModel_RZ_Header_Button_Next,
+                      ids::AmpPage_AmpModel_RZ_Header_Button_Previous,
+                      ids::AmpPage_AmpModel_RZ_Header_Logo,
+                      { 64, 26, 121, 20 },
+                      { powerOpacities, SkinStateOpacities{ 0.7f, 1.0f, 1.0f, 1.0f },
+                        SkinStateOpacities{ 0.7f, 1.0f, 1.0f, 1.0f } },
+                      1,
+                      { { "-10 dB", 11, { 544, 26, 64, 20 } } },
+                      { { "Gain", 12, Size::ampLightDotted, { 28, 78, 80, 85 } },
+                        { "Drive", 13, Size::ampDarkDotted, { 120, 78, 80, 85 } },
+                        { "Treble", 15, Size::ampDarkDotted, { 200, 78, 80, 85 } },
+                        { "Mid Level", 18, Size::ampDarkDotted, { 280, 78, 80, 85 } },
+                        { "Mid Freq", 17, Size::ampDarkDotted, { 360, 78, 80, 85 } },
+                        { "Bass", 16, Size::ampDarkDotted, { 440, 78, 80, 85 } },
+                        { "Volume", 14, Size::ampLightDotted, { 532, 78, 80, 85 } } } })
 {
 }
 

@@ -11,13 +11,11 @@
 #include <functional>
 #include <memory>
 
-namespace plumo::juce_plugin_template
-{
+namespace plumo::juce_plugin_template {
 class PluginProcessor;
 }
 
-namespace plumo::quillon_plugin::ui::amp
-{
+namespace plumo::quillon_plugin::ui::amp {
 
 // The faceplate of one amplifier model: plate picture, a header row (power
 // switch, logo, browse, previous and next) and the model's switches and
@@ -101,17 +99,17 @@ public:
     void resizeComponents() override;
     void updateView() override;
 
-    int getNumKnobs() const override { return (int)knobs.size(); }
-    Knob& getKnob(int slot) override { return *knobs[(size_t)slot]; }
-    int getNumFunctionButtons() const override { return (int)functionButtons.size(); }
-    RoundedFunctionToggleButton& getFunctionButton(int slot) override { return *functionButtons[(size_t)slot]; }
+    int getNumKnobs() const override { return (int) knobs.size(); }
+    Knob& getKnob(int slot) override { return *knobs[(size_t) slot]; }
+    int getNumFunctionButtons() const override { return (int) functionButtons.size(); }
+    RoundedFunctionToggleButton& getFunctionButton(int slot) override { return *functionButtons[(size_t) slot]; }
 
 protected:
     struct Model
     {
         juce::Identifier plate, power, browse, next, previous, logo;
         juce::Rectangle<int> logoBounds;
-        std::array<SkinStateOpacities, 3> opacities; // power, browse, previous and next
+            std::array<SkinStateOpacities, 3> opacities; // power, browse, previous and next
         int colourStyle;
         std::vector<SwitchSpec> switches;
         std::vector<KnobSpec> knobs;

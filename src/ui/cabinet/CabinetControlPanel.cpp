@@ -9,11 +9,9 @@
 
 #include <cmath>
 
-namespace plumo::quillon_plugin::ui
-{
+namespace plumo::quillon_plugin::ui {
 
-namespace
-{
+namespace {
 
 using namespace juce_plugin_template;
 
@@ -28,7 +26,7 @@ struct KnobSlot
     int x;
 };
 
-const KnobSlot kKnobs[4] = {{"DI", 30, 35}, {"Cab", 29, 99}, {"Reverb", 31, 163}, {"Time", 32, 227}};
+const KnobSlot kKnobs[4] = { { "DI", 30, 35 }, { "Cab", 29, 99 }, { "Reverb", 31, 163 }, { "Time", 32, 227 } };
 
 juce::RangedAudioParameter* programParameter(PluginProcessor& p, unsigned index)
 {
@@ -41,12 +39,9 @@ CabinetControlPanel::Style CabinetControlPanel::styleFor(int ampType)
 {
     switch (ampType)
     {
-    case 1:
-        return {1, 0, 1, UnmanagedKnob::ampSlatePlain, juce::Colour(0xffd6e4ff)};
-    case 2:
-        return {2, 1, 0, UnmanagedKnob::ampSilverPlain, juce::Colour(0xff3c4045)};
-    default:
-        return {0, 1, 0, UnmanagedKnob::ampLightDottedPlain, juce::Colour(0xff3c4045)};
+        case 1: return { 1, 0, 1, UnmanagedKnob::ampSlatePlain, juce::Colour(0xffd6e4ff) };
+        case 2: return { 2, 1, 0, UnmanagedKnob::ampSilverPlain, juce::Colour(0xff3c4045) };
+        default: return { 0, 1, 0, UnmanagedKnob::ampLightDottedPlain, juce::Colour(0xff3c4045) };
     }
 }
 
@@ -66,38 +61,36 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
     nameLabel = std::make_unique<juce::Label>();
     nameLabel->setJustificationType(juce::Justification::centredLeft);
     nameLabel->setColour(juce::Label::textColourId, juce::Colour(0xffd6e4ff));
-    nameLabel->setBorderSize({0, 0, 0, 0});
+    nameLabel->setBorderSize({ 0, 0, 0, 0 });
     nameLabel->setAlpha(0.9f);
     addAndMakeVisible(*nameLabel);
 
     titleLabel = std::make_unique<juce::Label>(juce::String(), "Cabinet");
     titleLabel->setJustificationType(juce::Justification::centredLeft);
     titleLabel->setColour(juce::Label::textColourId, juce::Colour(0xffd6e4ff));
-    titleLabel->setBorderSize({0, 0, 0, 0});
+    titleLabel->setBorderSize({ 0, 0, 0, 0 });
     titleLabel->setAlpha(0.7f);
     addAndMakeVisible(*titleLabel);
 
     juce::WeakReference<CabinetControlPanel> weak(this);
-    const juce::Identifier headerElements[3] = {SkinElementIds::AmpPage_CabinetControl_Button_Browse,
-                                                SkinElementIds::AmpPage_CabinetControl_Button_Previous,
-                                                SkinElementIds::AmpPage_CabinetControl_Button_Next};
-    const char* headerTitles[3] = {"Browse cabinets", "Previous cabinet", "Next cabinet"};
+    const juce::Identifier headerElements[3] = { SkinElementIds::AmpPage_CabinetControl_Button_Browse,
+                                                 SkinElementIds::AmpPage_CabinetControl_Button_Previous,
+                                                 SkinElementIds::AmpPage_CabinetControl_Button_Next };
+    const char* headerTitles[3] = { "Browse cabinets", "Previous cabinet", "Next cabinet" };
     for (int i = 0; i < 3; ++i)
     {
         auto button = std::make_unique<SimpleSkinnedButton>(headerElements[i], processor.skinManager);
-        button->stateOpacities = {0.8f, 1.0f, 1.0f, 1.0f};
+        button->stateOpacities = { 0.8f, 1.0f, 1.0f, 1.0f };
         button->imageInset = i == 0 ? juce::Point<float>() : juce::Point<float>(4.0f, 0.0f);
         button->setTitle(headerTitles[i]);
         addAndMakeVisible(*button);
-        headerButtons[(size_t)i] = std::move(button);
+        headerButtons[(size_t) i] = std::move(button);
     }
-    headerButtons[1]->onClick = [weak]
-    {
+    headerButtons[1]->onClick = [weak] {
         if (auto* panel = weak.get())
             panel->step_(false);
     };
-    headerButtons[2]->onClick = [weak]
-    {
+    headerButtons[2]->onClick = [weak] {
         if (auto* panel = weak.get())
             panel->step_(true);
     };
@@ -111,18 +104,18 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
         auto* parameter = programParameter(processor, kKnobs[i].parameter);
         if (parameter == nullptr)
             continue;
-        auto knob =
-            std::make_unique<Knob>(UnmanagedKnob::ampDarkDotted, *parameter, kKnobs[i].label, *processor.undoManager);
+        auto knob = std::make_unique<Knob>(UnmanagedKnob::ampDarkDotted, *parameter, kKnobs[i].label,
+                                           *processor.undoManager);
         knob->contextMenuFunction = PluginProcessor::makeMidiLearnFunction(
             *processor.midiCCProcessor, static_cast<int>(kKnobs[i].parameter), knob.get());
         addAndMakeVisible(*knob);
-        knobs[(size_t)i] = std::move(knob);
+        knobs[(size_t) i] = std::move(knob);
     }
 
     if (auto* type = programParameter(processor, kCabinetType))
     {
-        cabinetTypeAttachment = std::make_unique<juce::ParameterAttachment>(
-            *type, [](float) {}, processor.undoManager.get());
+        cabinetTypeAttachment =
+            std::make_unique<juce::ParameterAttachment>(*type, [](float) {}, processor.undoManager.get());
         cabinetTypeAttachment->sendInitialUpdate();
     }
     if (auto* on = programParameter(processor, kCabinetOn))
@@ -132,8 +125,7 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
         powerAttachment->sendInitialUpdate();
         cabinetOnAttachment = std::make_unique<juce::ParameterAttachment>(
             *on,
-            [weak](float value)
-            {
+            [weak](float value) {
                 auto* panel = weak.get();
                 if (panel == nullptr)
                     return;
@@ -155,16 +147,14 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
     browseArea->setMouseCursor(juce::MouseCursor::PointingHandCursor);
     browseArea->setClickingTogglesState(false);
     browseArea->setTriggeredOnMouseDown(true);
-    browseArea->onStateChange = [weak]
-    {
+    browseArea->onStateChange = [weak] {
         auto* panel = weak.get();
         if (panel == nullptr)
             return;
         const bool hot = panel->browseArea->isOver() || panel->browseArea->isDown();
         panel->headerButtons[0]->setState(hot ? juce::Button::buttonOver : juce::Button::buttonNormal);
     };
-    browseArea->onClick = [weak]
-    {
+    browseArea->onClick = [weak] {
         if (auto* panel = weak.get())
             panel->presentCabinetBrowser = true;
     };
@@ -174,13 +164,11 @@ CabinetControlPanel::CabinetControlPanel(PluginProcessor& p)
     // The header buttons show only well inside the plate.
     hoverPoll = std::make_unique<plumo::ui::HoverPoll>(
         *this,
-        [this](juce::Point<int> p)
-        {
-            return p.x >= 16 && p.x < 16 + juce::jmax(0, getWidth() - 32) && p.y >= 16 &&
-                   p.y < 16 + juce::jmax(0, getHeight() - 32);
+        [this](juce::Point<int> p) {
+            return p.x >= 16 && p.x < 16 + juce::jmax(0, getWidth() - 32) && p.y >= 16
+                   && p.y < 16 + juce::jmax(0, getHeight() - 32);
         },
-        [this](bool inside)
-        {
+        [this](bool inside) {
             for (auto& button : headerButtons)
                 button->setVisible(inside);
         });
@@ -207,8 +195,8 @@ void CabinetControlPanel::resized()
     headerButtons[2]->setBounds(R + 169, 49, 16, 16);
     browseArea->setBounds(R + 8, 45, 100, 24);
     for (int i = 0; i < 4; ++i)
-        if (knobs[(size_t)i] != nullptr)
-            knobs[(size_t)i]->setBounds(kKnobs[i].x, 80, 58, 70);
+        if (knobs[(size_t) i] != nullptr)
+            knobs[(size_t) i]->setBounds(kKnobs[i].x, 80, 58, 70);
     updateView();
 }
 
@@ -256,11 +244,11 @@ void CabinetControlPanel::updateView()
 
     const auto border = nameLabel->getBorderSize();
     const auto font = nameLabel->getFont();
-    int width = (int)std::ceil(font.getStringWidthFloat(name)) + border.getLeftAndRight();
+    int width = (int) std::ceil(font.getStringWidthFloat(name)) + border.getLeftAndRight();
     width = juce::jmin(width, 110);
     if (width < 31)
         width = 30;
-    const int height = border.getTopAndBottom() + (int)std::ceil(font.getHeight());
+    const int height = border.getTopAndBottom() + (int) std::ceil(font.getHeight());
     nameLabel->setBounds(nameLabel->getX(), nameLabel->getY(), width, height);
 
     headerButtons[0]->setBounds(nameLabel->getRight() + 10, headerButtons[0]->getY(), 16, 16);
@@ -269,10 +257,10 @@ void CabinetControlPanel::updateView()
     const auto style = styleFor(ampSelection.get());
     for (int i = 0; i < 3; ++i)
     {
-        if (headerButtons[(size_t)i]->getSkinResourceIndex() != style.headerButtons)
+        if (headerButtons[(size_t) i]->getSkinResourceIndex() != style.headerButtons)
         {
-            headerButtons[(size_t)i]->setSkinResourceIndex(style.headerButtons);
-            headerButtons[(size_t)i]->repaint();
+            headerButtons[(size_t) i]->setSkinResourceIndex(style.headerButtons);
+            headerButtons[(size_t) i]->repaint();
         }
     }
     plate->setSkinResourceIndex(style.plate);

@@ -9,19 +9,19 @@
 #include <array>
 #include <memory>
 
-namespace plumo::juce_plugin_template
-{
+namespace plumo::juce_plugin_template {
 class PluginProcessor;
 }
 
-namespace plumo::quillon_plugin::ui
-{
+namespace plumo::quillon_plugin::ui {
 
 // The cabinet plate under the amplifier: the cabinet's name (or the user
 // response's file name) that opens the cabinet browser, previous and next,
 // the cabinet stage's power switch and the DI, Cab, Reverb and Time knobs.
 // Plate, buttons, knob style and text colour follow the amplifier.
-class CabinetControlPanel : public AutoFocusComponent, public juce::ValueTree::Listener, public juce::AsyncUpdater
+class CabinetControlPanel : public AutoFocusComponent,
+                            public juce::ValueTree::Listener,
+                            public juce::AsyncUpdater
 {
 public:
     explicit CabinetControlPanel(juce_plugin_template::PluginProcessor& processor);
@@ -53,8 +53,8 @@ public:
     juce::Label& getTitleLabel() const noexcept { return *titleLabel; }
     juce::Button& getPowerButton() const noexcept { return *powerButton; }
     juce::Button& getBrowseArea() const noexcept { return *browseArea; }
-    SimpleSkinnedButton& getHeaderButton(int slot) const { return *headerButtons[(size_t)slot]; }
-    Knob& getKnob(int slot) const { return *knobs[(size_t)slot]; }
+    SimpleSkinnedButton& getHeaderButton(int slot) const { return *headerButtons[(size_t) slot]; }
+    Knob& getKnob(int slot) const { return *knobs[(size_t) slot]; }
     SimpleSkinnedComponent& getPlate() const noexcept { return *plate; }
 
 private:

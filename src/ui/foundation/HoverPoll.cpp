@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-namespace plumo::ui
-{
+namespace plumo::ui {
 
 // One listener to the desktop's pointer events for every HoverPoll alive; it
 // goes with the last of them. The desktop passes on the events of every
@@ -91,9 +90,9 @@ void HoverPoll::updateFromLivePointer()
 void HoverPoll::update(juce::Point<float> screenPosition)
 {
     const bool inside = isVisibleOnDesktop(owner) && inArea(owner.getLocalPoint(nullptr, screenPosition).roundToInt());
-    if (last == (int)inside)
+    if (last == (int) inside)
         return;
-    last = (int)inside;
+    last = (int) inside;
     onChange(inside);
     shared->followInsides();
 }

@@ -4,8 +4,7 @@
 
 #include <functional>
 
-namespace plumo::ui
-{
+namespace plumo::ui {
 
 // Tells a component whether the pointer lies in an area of it, for parts that
 // show only while it does (a panel's header icons). Children take the

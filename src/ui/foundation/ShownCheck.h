@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace plumo::ui
-{
+namespace plumo::ui {
 
 // Whether a component is visible all the way up to a window on the desktop.
 // Unlike juce::Component::isShowing it asks the display server nothing: on

@@ -2,8 +2,7 @@
 
 #include "blocks/LanePair.h"
 
-namespace plumo
-{
+namespace plumo {
 
 // A compressor's gain computer over a block of levels in dB, both lanes in
 // one register and the states in registers for the whole run: the soft knee,

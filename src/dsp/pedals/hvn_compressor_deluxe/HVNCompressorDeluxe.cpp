@@ -1,27 +1,28 @@
 #include "HVNCompressorDeluxe.h"
 
-#include "blocks/LanePair.h"
 #include "pedals/dynamics/CompressorTimes.h"
 #include "pedals/dynamics/KneeFollowerPass.h"
+#include "blocks/LanePair.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace plumo::juce_plugin_template
-{
+namespace plumo::juce_plugin_template {
 const std::vector<ParamDescription> HVNCompressorDeluxeParamDescriptor = {
-    knobParam("Threshold", "HVNCompressorDlx_Threshold", 0.5f), knobParam("Attack", "HVNCompressorDlx_Attack", 0.1f),
-    knobParam("Ratio", "HVNCompressorDlx_Ratio", 0.5f),         knobParam("Release", "HVNCompressorDlx_Release", 0.3f),
-    knobParam("Blend", "HVNCompressorDlx_Blend", 1.0f),         knobParam("Low", "HVNCompressorDlx_Low", 0.0f),
-    knobParam("High", "HVNCompressorDlx_High", 0.0f),           knobParam("Output", "HVNCompressorDlx_Output", 0.5f),
+    knobParam("Threshold", "HVNCompressorDlx_Threshold", 0.5f),
+    knobParam("Attack", "HVNCompressorDlx_Attack", 0.1f),
+    knobParam("Ratio", "HVNCompressorDlx_Ratio", 0.5f),
+    knobParam("Release", "HVNCompressorDlx_Release", 0.3f),
+    knobParam("Blend", "HVNCompressorDlx_Blend", 1.0f),
+    knobParam("Low", "HVNCompressorDlx_Low", 0.0f),
+    knobParam("High", "HVNCompressorDlx_High", 0.0f),
+    knobParam("Output", "HVNCompressorDlx_Output", 0.5f),
 };
 }
 
-namespace plumo
-{
+namespace plumo {
 
-namespace
-{
+namespace {
 
 // One-pole high-pass with the integrator gain g entering unchanged.
 inline float32x2_k highPass(const float32x2_k& x, float32x2_k& s, float g) noexcept
@@ -207,7 +208,7 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         for (unsigned i = 0; i < n; ++i)
             work[i][1] = work[i][0];
 
-    KneeFollowerPass{kneeLow, kneeHigh, kneeCurve, slope, w, attackCoef, releaseCoef, smoothCoef}.Run(
+    KneeFollowerPass{ kneeLow, kneeHigh, kneeCurve, slope, w, attackCoef, releaseCoef, smoothCoef }.Run(
         work, history, n, levelState, smoothState1, smoothState2);
 
     for (unsigned i = 0; i < n; ++i)
@@ -237,14 +238,12 @@ void HVNCompressorDeluxe::Process(const float32x2_k* in, const float32x2_k*, flo
         setToneKnobs_(low, high);
         const lanes::F2 g(mOutDcGain);
         lanes::F2 s(mOutDcState);
-        mTone.ProcessBlock(out, n, 23.8f,
-                           [&](lanes::F2 x)
-                           {
-                               const lanes::F2 v = (x - s) * g;
-                               const lanes::F2 p = s + v;
-                               s = p + v;
-                               return x - p;
-                           });
+        mTone.ProcessBlock(out, n, 23.8f, [&](lanes::F2 x) {
+            const lanes::F2 v = (x - s) * g;
+            const lanes::F2 p = s + v;
+            s = p + v;
+            return x - p;
+        });
         s.Store(mOutDcState);
     }
     else

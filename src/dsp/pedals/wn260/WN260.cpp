@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace plumo::juce_plugin_template
-{
+namespace plumo::juce_plugin_template {
 const std::vector<ParamDescription> WN260ParamDescriptor = {
     knobParam("Comp", "WN260_Comp", 0.5f),
     knobParam("Gain", "WN260_Gain", 0.5f),
@@ -16,8 +15,7 @@ const std::vector<ParamDescription> WN260ParamDescriptor = {
 };
 }
 
-namespace plumo
-{
+namespace plumo {
 
 WN260::WN260(float* param) noexcept : StompBoxBase(param)
 {
@@ -84,7 +82,8 @@ void WN260::MemoryClear()
     mDryRamp.Snap(mDryTarget.load(std::memory_order_relaxed));
 }
 
-void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n, unsigned channels)
+void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out, unsigned n,
+                    unsigned channels)
 {
     if (mReference)
     {
@@ -132,8 +131,8 @@ void WN260::Process(const float32x2_k* in, const float32x2_k*, float32x2_k* out,
         for (unsigned i = 0; i < n; ++i)
             work[i][1] = work[i][0];
 
-    KneeFollowerPass{vca.kneeLow, vca.kneeHigh,   vca.kneeCurve,   vca.slope,
-                     w,           vca.attackCoef, vca.releaseCoef, vca.smoothCoef}
+    KneeFollowerPass{ vca.kneeLow, vca.kneeHigh, vca.kneeCurve, vca.slope, w, vca.attackCoef, vca.releaseCoef,
+                      vca.smoothCoef }
         .Run(work, history, n, vca.levelState, vca.smoothState1, vca.smoothState2);
 
     for (unsigned i = 0; i < n; ++i)

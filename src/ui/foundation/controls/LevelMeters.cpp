@@ -29,15 +29,12 @@ void MasterLevelMeter::setFollowsDisplay(bool follow)
         return;
     // The window's own frame callback: the meter adds no wake-ups of its own.
     lastFrameMs = 0.0;
-    vblank = std::make_unique<juce::VBlankAttachment>(
-        this,
-        [this]
-        {
-            const double now = juce::Time::getMillisecondCounterHiRes();
-            const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
-            lastFrameMs = now;
-            advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
-        });
+    vblank = std::make_unique<juce::VBlankAttachment>(this, [this] {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double elapsed = lastFrameMs > 0.0 ? juce::jlimit(0.0, 250.0, now - lastFrameMs) : kTickMs;
+        lastFrameMs = now;
+        advance(std::pow(0.92f, (float)(elapsed / kTickMs)));
+    });
 }
 
 void MasterLevelMeter::step()
@@ -157,15 +154,12 @@ void LevelMeterAttachment::updatePolling()
         // own. It polls at most every 16 ms (with a little room for the
         // frames' jitter), the first time 16 ms after it starts.
         lastFrameMs = juce::Time::getMillisecondCounterHiRes();
-        frames = std::make_unique<juce::VBlankAttachment>(
-            &meter,
-            [this]
-            {
-                const double now = juce::Time::getMillisecondCounterHiRes();
-                if (now - lastFrameMs < kPeriodMs - 2)
-                    return;
-                advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
-            });
+        frames = std::make_unique<juce::VBlankAttachment>(&meter, [this] {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (now - lastFrameMs < kPeriodMs - 2)
+                return;
+            advance((float)juce::jmin(250.0, now - std::exchange(lastFrameMs, now)));
+        });
     }
     else
     {
