@@ -107,7 +107,7 @@ def fidelity(folder):
     report("fuzz Fuzz", knobs, x, sp, circuits.fuzz_pair(x, sp), "grindel", 0.05, 0.5)
 
     x = signals.make_batch(rng, 2 * per_knob, SEG, [0.02, 0.2, 0.6, 1.5, 3.5, 8.0])
-    report("amplifier", [0.0] * len(x), x, np.zeros(len(x)), circuits.triode_preamp(x), "wn380", 0.02, 0.05)
+    report("amplifier", [0.0] * len(x), x, np.zeros(len(x)), circuits.triode_preamp(x), "wn380", 0.02, 0.02)
     for k, v in circuits.STATS.items():
         print("     reference %s: worst Newton residual %.3g, most iterations %d, %d steps not converged"
               % (k, v["residual"], v["max_iter"], v["unconverged"]))
@@ -151,7 +151,7 @@ def harmonics(folder):
     # How far the worst harmonic lies above what is allowed: 6 dB over the
     # circuit's, or -80 dBc, whichever is higher.
     excess = max(a - max(b + 6, -80) for a, b in zip(ln[1:], lr[1:]))
-    goal(excess, 0.0, 55.0, "110 Hz at -30 dBFS, Saturation 0: harmonics 2-10 of the network %s dBc, of the circuit"
+    goal(excess, 0.0, 0.0, "110 Hz at -30 dBFS, Saturation 0: harmonics 2-10 of the network %s dBc, of the circuit"
          " %s dBc (worst %.0f dB over)" % (" ".join("%.0f" % v for v in ln[1:]), " ".join("%.0f" % v for v in lr[1:]),
                                            max(excess, 0.0)))
     check(max(ln[1::2]) < -80, "110 Hz at -30 dBFS, Saturation 0: no even harmonics from the network (the circuit is"

@@ -14,7 +14,10 @@ is linear and runs over whole sequences as chunked products with the powers
 of its decays) from the committed weights, and write src/dsp/data/NAME.{h,cpp}
 and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
 the mean of the segments' own error-to-signal ratios over the full segment
-with DC kept, plus the squared offset of each segment.
+with DC kept, plus the squared offset of each segment; the overdrive's
+also counts what of steady sines at Saturation 0 is not linear in the level
+(its circuit makes no harmonics there, so only block 0 acts at that setting,
+in its activations' linear range: see structure and linear_path).
 
 Silence in gives exactly nothing out, by construction rather than by
 training: the overdrive has no biases (its circuit is symmetric); the
@@ -42,6 +45,16 @@ from the weight sets committed before):
   WN380Model --steps 0 --readout-scale 1.2446 (the reference's output scale
                                                from 0.184 to 0.229: level)
   WN380Model --steps 0 --readout-scale 0.94323 (and to 0.216)
+  ScorraSaturationModel --minutes 95 --threads 2 --linear-start
+                                              (5238 steps; gain path at
+                                               Saturation 0, linearity term)
+  WN380Model --minutes 90 --threads 2 --lr-scale 0.5
+                                              (4213 steps on segments of
+                                               8192 frames: on 2048 its
+                                               error grew past the 4096th)
+The fuzz after a further 95 minutes (GrindelModel --threads 3) had a lower
+error-to-signal ratio but less distortion than its circuit at high Fuzz,
+so its committed weights were kept.
 """
 import argparse
 import os
@@ -58,7 +71,7 @@ import signals  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DATA_DIR = os.path.join(ROOT, "src", "dsp", "data")
-SEG = 2048        # training segments
+SEG = 2048        # training segments (unless a network's setup says "seg")
 SEG_TEST = 8192   # held-out segments: whole notes
 
 SETUP = {
@@ -70,7 +83,7 @@ SETUP = {
                          train=288, test=48, batch=12, lr=1e-3),
     "WN380Model": dict(seed=23, in_scale=1.0, out_scale=1.0,
                        levels=[0.01, 0.05, 0.2, 0.6, 1.5, 3.5, 8.0],
-                       train=320, test=48, batch=12, lr=1e-3),
+                       train=320, test=48, batch=6, lr=1e-3, seg=8192),
 }
 # Held-out knob values lie between the trained grid points of earlier runs.
 TEST_KNOBS = [0.0, 0.1, 0.35, 0.6, 0.85, 1.0]
@@ -191,6 +204,7 @@ class Network(torch.nn.Module):
         self.lo, self.hi = cfg["lam_range"]
         P = lambda a: torch.nn.Parameter(torch.tensor(np.asarray(a, np.float64), dtype=torch.float32))
         self.w_in, self.w_out = P(init["w_in"]), P(init["w_out"])
+        self.scales = {k: np.asarray(v, np.float32) for k, v in parameter_scales(name).items()}
         self.blocks = torch.nn.ModuleList()
         for b in init["blocks"]:
             m = torch.nn.Module()
@@ -199,7 +213,7 @@ class Network(torch.nn.Module):
                     r = np.clip((np.asarray(val, np.float64) - self.lo) / (self.hi - self.lo), 1e-6, 1 - 1e-6)
                     m.lam_raw = P(np.log(r / (1 - r)))
                 else:
-                    setattr(m, key, P(val))
+                    setattr(m, key, P(np.asarray(val) / self.scales.get((key, len(self.blocks)), 1.0)))
             self.blocks.append(m)
         # Fixed entries: value and mask per tensor.
         self.fixed = {}
@@ -220,9 +234,32 @@ class Network(torch.nn.Module):
                 if key == "lam_raw":
                     b["lam"] = self.lo + (self.hi - self.lo) * torch.sigmoid(p)
                 else:
-                    b[key] = self._fix(p, (key, k))
+                    scale = self.scales.get((key, k))
+                    b[key] = self._fix(p if scale is None else p * torch.tensor(scale), (key, k))
             w["blocks"].append(b)
         return structure(self.name, w)
+
+
+# The overdrive's path at Saturation 0: block 0's free activations stay in
+# their linear range (direct input LINEAR_INPUT, no state) and are read with
+# weights of about 1 / LINEAR_INPUT. Trained as parameters of order one.
+LINEAR_INPUT = 0.005
+LINEAR_WEIGHT = 64.0
+
+
+def parameter_scales(name):
+    """Per tensor, the factor between a trained parameter and the weight."""
+    if netdef.NETWORKS[name]["variant"] != "overdrive":
+        return {}
+    cfg = netdef.NETWORKS[name]
+    F = cfg["F"]
+    fixed = len(netdef.fixed_mask(name)[("gB", 0)])
+    direct = len(netdef.fixed_mask(name)[("delta", 0)])
+    w = np.ones((F, F))
+    w[:fixed, direct:] = LINEAR_WEIGHT
+    d = np.ones(F)
+    d[direct:] = LINEAR_INPUT
+    return {("W", 0): w, ("delta", 0): d}
 
 
 # Fuzz: residual features that carry block 0's fixed offsets.
@@ -235,9 +272,26 @@ def structure(name, w):
     variant = netdef.NETWORKS[name]["variant"]
     blocks = w["blocks"]
     if variant == "overdrive":
-        for b in blocks:
+        # At Saturation 0 only block 0 reaches the residual stream (gB is zero
+        # elsewhere, and in block 0 but for its fixed entries), and its fixed
+        # features read none of the activations whose direct input is fixed
+        # (and large): what is left can stay in the activation's linear range,
+        # as the circuit is linear at that setting.
+        fixed = len(netdef.fixed_mask(name)[("gB", 0)])
+        direct = len(netdef.fixed_mask(name)[("delta", 0)])
+        for k, b in enumerate(blocks):
             z = torch.zeros_like(b["c"])
             b["c"], b["bA"], b["bB"] = z, z, z
+            if k == 0:
+                b["gB"] = torch.cat([b["gB"][:fixed], z[fixed:]])
+                keep = torch.ones_like(b["W"])
+                keep[:fixed, :direct] = 0.0
+                b["W"] = b["W"] * keep
+                keep = torch.ones_like(b["C"])
+                keep[direct:, :] = 0.0
+                b["C"] = b["C"] * keep
+            else:
+                b["gB"] = z
     elif variant == "amp":
         for b in blocks:
             b["b1"] = -torch.mv(b["W1"], b["b0"] / torch.sqrt(1.0 + b["b0"] * b["b0"]))
@@ -296,6 +350,25 @@ def loss_fn(y, ref):
     return torch.mean(e / (torch.sum(ref ** 2, dim=1) + 1e-6 * T))
 
 
+def linearity_probe(T=4096):
+    """Steady sines at Saturation 0 (quiet and moderate), and the same at half
+    the level: a linear network gives exactly twice the second's output for the
+    first, transients included."""
+    t = np.arange(T) / 96000.0
+    rows = [a * np.sin(2 * np.pi * f * t) for a in (0.0316, 0.1) for f in (61.7, 110.0, 247.0)]
+    x = torch.tensor(np.array(rows + [r * 0.5 for r in rows]), dtype=torch.float32)
+    return x, torch.zeros(len(rows) * 2)
+
+
+def linearity_loss(y):
+    """What of y is not linear in the level, in dB below the output, past
+    -95 dB (the circuit's harmonics at Saturation 0 are lower still)."""
+    n = y.shape[0] // 2
+    r = y[:n] - 2.0 * y[n:]
+    ratio = torch.sum(r ** 2) / (torch.sum(y[:n] ** 2) + 1e-20)
+    return 1e-3 * torch.relu(10.0 * torch.log10(ratio + 1e-30) + 95.0)
+
+
 def write_reference(name, net, x, cond, y):
     path = os.path.join(ROOT, "tests", "dsp", "data", name + "Reference.h")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -315,22 +388,49 @@ def write_reference(name, net, x, cond, y):
         f.write("\n} // namespace plumo::test::%sReference\n" % name)
 
 
-def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0):
+def linear_path(name, net, scale=LINEAR_INPUT):
+    """The overdrive's path at Saturation 0 set up as a gain: block 0's free
+    activations get a small direct input (their linear range up to the
+    loudest level) and no state, and its fixed-gB features read them with the
+    weights that give the circuit's gain at that setting (least squares on a
+    held-out draw). Blocks 1-5 lose their gB (see structure)."""
+    cfg = SETUP[name]
+    fixed = len(netdef.fixed_mask(name)[("gB", 0)])
+    direct = len(netdef.fixed_mask(name)[("delta", 0)])
+    rng = np.random.default_rng(cfg["seed"] + 2000)
+    x, _, y, _ = render(name, rng, 8, [0.0], SEG)
+    gain = float(np.sum(x * y) / np.sum(x * x))
+    b = net["blocks"][0]
+    b["delta"][direct:] = scale
+    b["C"][direct:, :] = 0.0
+    p = net["w_out"][:fixed] * b["gB"][:fixed]
+    rest = gain / (cfg["in_scale"] * cfg["out_scale"]) - float(np.dot(net["w_out"], net["w_in"]))
+    use = np.abs(p) > 0.1 * np.max(np.abs(p))
+    g = rest / (np.sum(np.abs(p[use])) * (len(b["delta"]) - direct) * scale)
+    b["W"][:fixed, direct:] = 0.0
+    b["W"][np.flatnonzero(use), direct:] = (g * np.sign(p[use]))[:, None]
+    print("%s: linear path for a gain of %.4f at Saturation 0 (block 0 weights %.1f)" % (name, gain, g), flush=True)
+
+
+def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     torch.manual_seed(cfg["seed"])
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
-    xtr, ctr, ytr, _ = render(name, rng, cfg["train"])
+    xtr, ctr, ytr, _ = render(name, rng, cfg["train"], T=cfg.get("seg", SEG))
     xte, cte, yte, kte = render(name, np.random.default_rng(cfg["seed"] + 1000), cfg["test"], TEST_KNOBS, SEG_TEST)
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
     init = netdef.load_cpp(name, DATA_DIR)
     init["w_out"] = init["w_out"] * np.float32(readout_scale)
+    if linear_start:
+        linear_path(name, init)
     model = Network(name, init)
     base_lr = cfg["lr"] * lr_scale
     opt = torch.optim.Adam(model.parameters(), lr=base_lr)
     X, C, Y = (torch.tensor(a, dtype=torch.float32) for a in (xtr, ctr, ytr))
+    LX, LC = linearity_probe()
     t0 = time.time()
     budget = minutes * 60.0
     step = 0
@@ -341,6 +441,8 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0):
         idx = torch.randint(0, len(X), (cfg["batch"],))
         y = forward(model.weights(), variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
         loss = loss_fn(y, Y[idx])
+        if variant == "overdrive":
+            loss = loss + linearity_loss(forward(model.weights(), variant, LX, LC, cfg["in_scale"], cfg["out_scale"]))
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -410,6 +512,8 @@ def main():
     ap.add_argument("--lr-scale", type=float, default=1.0, help="scale of the learning rate (later stages)")
     ap.add_argument("--readout-scale", type=float, default=1.0,
                     help="scale the starting weights' readout (a reference whose level changed)")
+    ap.add_argument("--linear-start", action="store_true",
+                    help="overdrive: set up its path at Saturation 0 as a gain before training")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -421,7 +525,7 @@ def main():
             xte, cte, yte, kte = render(name, rng, SETUP[name]["test"], TEST_KNOBS, SEG_TEST)
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
-            train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale)
+            train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start)
 
 
 if __name__ == "__main__":
