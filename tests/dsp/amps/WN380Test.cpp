@@ -258,7 +258,7 @@ TEST_F(WN380Fixture, ChannelsAndVolume)
     const auto note = bassNote(48000, 0.5f);
     std::vector<float> louder(note);
     for (float& v : louder)
-        v *= 2.0f;
+        v *= 8.0f;
 
     // Two channels fed the same input agree bit for bit.
     Setup();
@@ -279,8 +279,8 @@ TEST_F(WN380Fixture, ChannelsAndVolume)
     double worst1 = 0.0, dev0 = 0.0, peak = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i)
     {
-        worst1 = std::max(worst1, std::fabs(double(b[i][1]) - 2.0 * a[i][1]));
-        dev0 = std::max(dev0, std::fabs(double(b[i][0]) - 2.0 * a[i][0]));
+        worst1 = std::max(worst1, std::fabs(double(b[i][1]) - 8.0 * a[i][1]));
+        dev0 = std::max(dev0, std::fabs(double(b[i][0]) - 8.0 * a[i][0]));
         peak = std::max(peak, std::fabs(double(b[i][1])));
     }
     EXPECT_LT(worst1, 1e-5 * peak);

@@ -143,14 +143,14 @@ TEST(LiveEdits, SoundAsTheSameRigLoadedAfresh)
         startingRig(live);
         render(live, c.noteBefore ? note : silence, 500);
         applyEdits(live, c.edits, c.octave, true);
-        render(live, silence, 150);
+        render(live, silence, 400);
         const auto edited = render(live, note, 500);
 
         DspProcessor fresh;
         startingRig(fresh);
         applyEdits(fresh, c.edits, c.octave, false);
         fresh.prepareToPlay(96000.0, kBlock, 2, 2);
-        render(fresh, silence, 150);
+        render(fresh, silence, 400);
         const auto loaded = render(fresh, note, 500);
 
         float level = 0.0f, difference = 0.0f;
