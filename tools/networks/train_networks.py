@@ -247,14 +247,20 @@ LINEAR_INPUT = 0.005
 LINEAR_WEIGHT = 64.0
 
 
+def overdrive_fixed(name):
+    """How many of block 0's gB entries and of its direct inputs the
+    overdrive's description fixes."""
+    mask = netdef.fixed_mask(name)
+    return len(mask[("gB", 0)]), len(mask[("delta", 0)])
+
+
 def parameter_scales(name):
     """Per tensor, the factor between a trained parameter and the weight."""
     if netdef.NETWORKS[name]["variant"] != "overdrive":
         return {}
     cfg = netdef.NETWORKS[name]
     F = cfg["F"]
-    fixed = len(netdef.fixed_mask(name)[("gB", 0)])
-    direct = len(netdef.fixed_mask(name)[("delta", 0)])
+    fixed, direct = overdrive_fixed(name)
     w = np.ones((F, F))
     w[:fixed, direct:] = LINEAR_WEIGHT
     d = np.ones(F)
@@ -277,8 +283,7 @@ def structure(name, w):
         # features read none of the activations whose direct input is fixed
         # (and large): what is left can stay in the activation's linear range,
         # as the circuit is linear at that setting.
-        fixed = len(netdef.fixed_mask(name)[("gB", 0)])
-        direct = len(netdef.fixed_mask(name)[("delta", 0)])
+        fixed, direct = overdrive_fixed(name)
         for k, b in enumerate(blocks):
             z = torch.zeros_like(b["c"])
             b["c"], b["bA"], b["bB"] = z, z, z
@@ -391,18 +396,17 @@ def write_reference(name, net, x, cond, y):
 def linear_path(name, net, scale=LINEAR_INPUT):
     """The overdrive's path at Saturation 0 set up as a gain: block 0's free
     activations get a small direct input (their linear range up to the
-    loudest level) and no state, and its fixed-gB features read them with the
-    weights that give the circuit's gain at that setting (least squares on a
-    held-out draw). Blocks 1-5 lose their gB (see structure)."""
+    loudest level; structure keeps their state out), and its fixed-gB
+    features read them with the weights that give the circuit's gain at that
+    setting (least squares on a held-out draw). Blocks 1-5 lose their gB (see
+    structure)."""
     cfg = SETUP[name]
-    fixed = len(netdef.fixed_mask(name)[("gB", 0)])
-    direct = len(netdef.fixed_mask(name)[("delta", 0)])
+    fixed, direct = overdrive_fixed(name)
     rng = np.random.default_rng(cfg["seed"] + 2000)
     x, _, y, _ = render(name, rng, 8, [0.0], SEG)
     gain = float(np.sum(x * y) / np.sum(x * x))
     b = net["blocks"][0]
     b["delta"][direct:] = scale
-    b["C"][direct:, :] = 0.0
     p = net["w_out"][:fixed] * b["gB"][:fixed]
     rest = gain / (cfg["in_scale"] * cfg["out_scale"]) - float(np.dot(net["w_out"], net["w_in"]))
     use = np.abs(p) > 0.1 * np.max(np.abs(p))
