@@ -374,6 +374,46 @@ def linearity_loss(y):
     return 1e-3 * torch.relu(10.0 * torch.log10(ratio + 1e-30) + 95.0)
 
 
+# The fuzz's harmonic term: steady bass tones at every Fuzz setting, their
+# harmonics read over the last HARM_WINDOW frames (25 Hz bins, so every tone's
+# harmonics fall on bins) and compared in dB down to HARM_FLOOR below the
+# circuit's fundamental.
+HARM_FREQS = (50.0, 75.0, 100.0, 150.0)
+HARM_LEVELS = (0.1, 0.3, 1.0)
+HARM_KNOBS = (0.0, 0.25, 0.5, 0.75, 1.0)
+HARM_T, HARM_WINDOW, HARM_COUNT, HARM_FLOOR = 8192, 3840, 30, -50.0
+
+
+def harmonic_probe(name):
+    """Network inputs, conditioning values and the circuit's harmonic levels
+    in dB (tones, HARM_COUNT) of the fuzz's steady tones."""
+    t = np.arange(HARM_T) / 96000.0
+    tones = [(f, a, z) for f in HARM_FREQS for a in HARM_LEVELS for z in HARM_KNOBS]
+    d = np.array([a * np.sin(2 * np.pi * f * t) for f, a, _ in tones])
+    s, gain = fuzz_conditioning(np.array([z for _, _, z in tones]))
+    x = grindel_shaper(d) * gain[:, None]
+    bins = torch.tensor([[int(round(k * f * HARM_WINDOW / 96000.0)) for k in range(1, HARM_COUNT + 1)]
+                         for f, _, _ in tones])
+    x, s = torch.tensor(x, dtype=torch.float32), torch.tensor(s, dtype=torch.float32)
+    ref = harmonic_levels(torch.tensor(circuits.fuzz_pair(x.double().numpy(), s.double().numpy())), bins)
+    return x, s, bins, ref
+
+
+def harmonic_levels(y, bins):
+    """Power of each harmonic in a Hann window over the last HARM_WINDOW frames."""
+    seg = y[:, -HARM_WINDOW:] * torch.hann_window(HARM_WINDOW, periodic=True, dtype=y.dtype)
+    spec = torch.fft.rfft(seg)
+    return torch.gather(spec.real ** 2 + spec.imag ** 2, 1, bins)
+
+
+def harmonic_loss(p, ref):
+    """Mean squared difference of the harmonics in units of 10 dB, each level
+    floored at HARM_FLOOR below the circuit's fundamental."""
+    floor = ref[:, :1] * 10.0 ** (HARM_FLOOR / 10.0)
+    lp, lr = (10.0 * torch.log10(a + floor) for a in (p, ref))
+    return torch.mean(((lp - lr) / 10.0) ** 2)
+
+
 def write_reference(name, net, x, cond, y):
     path = os.path.join(ROOT, "tests", "dsp", "data", name + "Reference.h")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -416,7 +456,7 @@ def linear_path(name, net, scale=LINEAR_INPUT):
     print("%s: linear path for a gain of %.4f at Saturation 0 (block 0 weights %.1f)" % (name, gain, g), flush=True)
 
 
-def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False):
+def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False, harmonics=0.0):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     torch.manual_seed(cfg["seed"])
@@ -435,6 +475,9 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
     opt = torch.optim.Adam(model.parameters(), lr=base_lr)
     X, C, Y = (torch.tensor(a, dtype=torch.float32) for a in (xtr, ctr, ytr))
     LX, LC = linearity_probe()
+    if harmonics:
+        HX, HC, HB, HR = harmonic_probe(name)
+        print("%s: harmonic term over %d tones, weight %g" % (name, len(HX), harmonics), flush=True)
     t0 = time.time()
     budget = minutes * 60.0
     step = 0
@@ -447,6 +490,10 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
         loss = loss_fn(y, Y[idx])
         if variant == "overdrive":
             loss = loss + linearity_loss(forward(model.weights(), variant, LX, LC, cfg["in_scale"], cfg["out_scale"]))
+        if harmonics:
+            pick = torch.randint(0, len(HX), (3,))
+            y = forward(model.weights(), variant, HX[pick], HC[pick], cfg["in_scale"], cfg["out_scale"])
+            loss = loss + harmonics * harmonic_loss(harmonic_levels(y, HB[pick]), HR[pick])
         opt.zero_grad()
         loss.backward()
         torch.nn.utils.clip_grad_norm_(model.parameters(), 1.0)
@@ -518,6 +565,8 @@ def main():
                     help="scale the starting weights' readout (a reference whose level changed)")
     ap.add_argument("--linear-start", action="store_true",
                     help="overdrive: set up its path at Saturation 0 as a gain before training")
+    ap.add_argument("--harmonics", type=float, default=0.0,
+                    help="fuzz: weight of the term on the harmonics of steady tones")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -529,7 +578,8 @@ def main():
             xte, cte, yte, kte = render(name, rng, SETUP[name]["test"], TEST_KNOBS, SEG_TEST)
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
-            train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start)
+            train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start,
+                  args.harmonics)
 
 
 if __name__ == "__main__":
