@@ -2,7 +2,7 @@
 simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
-        [--threads T] [--minutes M] [--evaluate]
+        [--threads T] [--minutes M] [--harmonics W] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
 For each network: render training and held-out signals (signals.py: notes,
@@ -14,8 +14,9 @@ is linear and runs over whole sequences as chunked products with the powers
 of its decays) from the committed weights, and write src/dsp/data/NAME.{h,cpp}
 and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
 the mean of the segments' own error-to-signal ratios over the full segment
-with DC kept, plus the squared offset of each segment; the overdrive's
-also counts what of steady sines at Saturation 0 is not linear in the level
+with DC kept, plus the squared offset of each segment; the fuzz's can also
+count the harmonics and total distortion of steady bass tones against its
+circuit's (--harmonics); the overdrive's also counts what of steady sines at Saturation 0 is not linear in the level
 (its circuit makes no harmonics there, so only block 0 acts at that setting,
 in its activations' linear range: see structure and linear_path).
 
@@ -52,9 +53,14 @@ from the weight sets committed before):
                                               (4213 steps on segments of
                                                8192 frames: on 2048 its
                                                error grew past the 4096th)
-The fuzz after a further 95 minutes (GrindelModel --threads 3) had a lower
-error-to-signal ratio but less distortion than its circuit at high Fuzz,
-so its committed weights were kept.
+  GrindelModel --minutes 95 --threads 3     (4946 steps; lower error, but
+                                              its distortion fell at high Fuzz)
+  GrindelModel --minutes 85 --threads 4 --lr-scale 0.5 --harmonics 0.1
+                                             (1927 steps, with the harmonic
+                                              term before it had its total
+                                              distortion part)
+  GrindelModel --minutes 30 --threads 4 --lr-scale 0.3 --harmonics 0.3
+                                             (660 steps)
 """
 import argparse
 import os
@@ -408,10 +414,12 @@ def harmonic_levels(y, bins):
 
 def harmonic_loss(p, ref):
     """Mean squared difference of the harmonics in units of 10 dB, each level
-    floored at HARM_FLOOR below the circuit's fundamental."""
+    floored at HARM_FLOOR below the circuit's fundamental, plus that of the
+    total harmonic distortion (which the low harmonics rule)."""
     floor = ref[:, :1] * 10.0 ** (HARM_FLOOR / 10.0)
     lp, lr = (10.0 * torch.log10(a + floor) for a in (p, ref))
-    return torch.mean(((lp - lr) / 10.0) ** 2)
+    tp, tr = (10.0 * torch.log10((torch.sum(a[:, 1:], dim=1) + floor[:, 0]) / a[:, 0]) for a in (p, ref))
+    return torch.mean(((lp - lr) / 10.0) ** 2) + torch.mean(((tp - tr) / 10.0) ** 2)
 
 
 def write_reference(name, net, x, cond, y):
