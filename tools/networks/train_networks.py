@@ -16,9 +16,10 @@ and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
 the mean of the segments' own error-to-signal ratios over the full segment
 with DC kept, plus the squared offset of each segment; the fuzz's can also
 count the harmonics and total distortion of steady bass tones against its
-circuit's (--harmonics); the overdrive's also counts what of steady sines at Saturation 0 is not linear in the level
-(its circuit makes no harmonics there, so only block 0 acts at that setting,
-in its activations' linear range: see structure and linear_path).
+circuit's (--harmonics); the overdrive's also counts what of steady sines at
+Saturation 0 is not linear in the level (its circuit makes no harmonics
+there, so only block 0 acts at that setting, in its activations' linear
+range: see structure and linear_path).
 
 Silence in gives exactly nothing out, by construction rather than by
 training: the overdrive has no biases (its circuit is symmetric); the
@@ -390,9 +391,9 @@ HARM_KNOBS = (0.0, 0.25, 0.5, 0.75, 1.0)
 HARM_T, HARM_WINDOW, HARM_COUNT, HARM_FLOOR = 8192, 3840, 30, -50.0
 
 
-def harmonic_probe(name):
-    """Network inputs, conditioning values and the circuit's harmonic levels
-    in dB (tones, HARM_COUNT) of the fuzz's steady tones."""
+def harmonic_probe():
+    """Network inputs, conditioning values, harmonic bins and the circuit's
+    harmonic powers (tones, HARM_COUNT) of the fuzz's steady tones."""
     t = np.arange(HARM_T) / 96000.0
     tones = [(f, a, z) for f in HARM_FREQS for a in HARM_LEVELS for z in HARM_KNOBS]
     d = np.array([a * np.sin(2 * np.pi * f * t) for f, a, _ in tones])
@@ -484,7 +485,7 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
     X, C, Y = (torch.tensor(a, dtype=torch.float32) for a in (xtr, ctr, ytr))
     LX, LC = linearity_probe()
     if harmonics:
-        HX, HC, HB, HR = harmonic_probe(name)
+        HX, HC, HB, HR = harmonic_probe()
         print("%s: harmonic term over %d tones, weight %g" % (name, len(HX), harmonics), flush=True)
     t0 = time.time()
     budget = minutes * 60.0
@@ -494,13 +495,14 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
         for g in opt.param_groups:
             g["lr"] = base_lr * (0.02 + 0.98 * 0.5 * (1.0 + np.cos(np.pi * min(frac, 1.0))))
         idx = torch.randint(0, len(X), (cfg["batch"],))
-        y = forward(model.weights(), variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
+        w = model.weights()
+        y = forward(w, variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
         loss = loss_fn(y, Y[idx])
         if variant == "overdrive":
-            loss = loss + linearity_loss(forward(model.weights(), variant, LX, LC, cfg["in_scale"], cfg["out_scale"]))
+            loss = loss + linearity_loss(forward(w, variant, LX, LC, cfg["in_scale"], cfg["out_scale"]))
         if harmonics:
             pick = torch.randint(0, len(HX), (3,))
-            y = forward(model.weights(), variant, HX[pick], HC[pick], cfg["in_scale"], cfg["out_scale"])
+            y = forward(w, variant, HX[pick], HC[pick], cfg["in_scale"], cfg["out_scale"])
             loss = loss + harmonics * harmonic_loss(harmonic_levels(y, HB[pick]), HR[pick])
         opt.zero_grad()
         loss.backward()
