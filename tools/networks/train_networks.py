@@ -62,6 +62,10 @@ from the weight sets committed before):
                                               distortion part)
   GrindelModel --minutes 30 --threads 4 --lr-scale 0.3 --harmonics 0.3
                                              (660 steps)
+  GrindelModel --minutes 110 --threads 4 --lr-scale 0.5 --harmonics 0.3
+                                             (1518 steps on segments of
+                                              8192 frames: on 2048 its
+                                              error grew along held notes)
 """
 import argparse
 import os
@@ -87,7 +91,7 @@ SETUP = {
                                   train=320, test=48, batch=16, lr=1e-3),
     "GrindelModel": dict(seed=22, in_scale=1.0, out_scale=1.0,
                          levels=[0.005, 0.02, 0.05, 0.15, 0.4, 1.0],
-                         train=288, test=48, batch=12, lr=1e-3),
+                         train=288, test=48, batch=6, lr=1e-3, seg=8192),
     "WN380Model": dict(seed=23, in_scale=1.0, out_scale=1.0,
                        levels=[0.01, 0.05, 0.2, 0.6, 1.5, 3.5, 8.0],
                        train=320, test=48, batch=6, lr=1e-3, seg=8192),
