@@ -66,6 +66,10 @@ from the weight sets committed before):
                                              (1518 steps on segments of
                                               8192 frames: on 2048 its
                                               error grew along held notes)
+  GrindelModel --minutes 100 --threads 4 --lr-scale 0.6 --harmonics 0.3
+                                             (1351 steps, the first 100 on a
+                                              rising learning rate, which the
+                                              runs above did not have)
 """
 import argparse
 import os
@@ -96,6 +100,7 @@ SETUP = {
                        levels=[0.01, 0.05, 0.2, 0.6, 1.5, 3.5, 8.0],
                        train=320, test=48, batch=6, lr=1e-3, seg=8192),
 }
+WARMUP_STEPS = 100
 # Held-out knob values lie between the trained grid points of earlier runs.
 TEST_KNOBS = [0.0, 0.1, 0.35, 0.6, 0.85, 1.0]
 
@@ -497,7 +502,10 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
     while step < steps and time.time() - t0 < budget:
         frac = max(step / steps, (time.time() - t0) / budget)
         for g in opt.param_groups:
-            g["lr"] = base_lr * (0.02 + 0.98 * 0.5 * (1.0 + np.cos(np.pi * min(frac, 1.0))))
+            # A fresh optimiser moves every weight by about the full rate at
+            # first, whatever its gradient: ramp up on trained weights.
+            warm = min(1.0, (step + 1) / WARMUP_STEPS)
+            g["lr"] = warm * base_lr * (0.02 + 0.98 * 0.5 * (1.0 + np.cos(np.pi * min(frac, 1.0))))
         idx = torch.randint(0, len(X), (cfg["batch"],))
         w = model.weights()
         y = forward(w, variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
