@@ -144,6 +144,8 @@ int xrun(void* arg)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    // Line by line, so a run that aborts while shutting down still shows its report.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     const auto base = juce::File::createTempFile("quillon-soak");
