@@ -2,7 +2,8 @@
 simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
-        [--threads T] [--minutes M] [--harmonics W] [--evaluate]
+        [--threads T] [--minutes M] [--harmonics W] [--focus P]
+        [--segments K] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
 For each network: render training and held-out signals (signals.py: notes,
@@ -13,8 +14,9 @@ the exact forward pass of the network in torch (each block's state recurrence
 is linear and runs over whole sequences as chunked products with the powers
 of its decays) from the committed weights, and write src/dsp/data/NAME.{h,cpp}
 and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
-the mean of the segments' own error-to-signal ratios over the full segment
-with DC kept, plus the squared offset of each segment; the fuzz's can also
+the mean (or with --focus P the power mean of order P, which weighs the worst
+segments more) of the segments' own error-to-signal ratios over the full
+segment with DC kept, plus the squared offset of each; the fuzz's can also
 count the harmonics and total distortion of steady bass tones against its
 circuit's (--harmonics); the overdrive's also counts what of steady sines at
 Saturation 0 is not linear in the level (its circuit makes no harmonics
@@ -70,6 +72,10 @@ from the weight sets committed before):
                                              (1351 steps, the first 100 on a
                                               rising learning rate, which the
                                               runs above did not have)
+  GrindelModel --minutes 88 --threads 4 --lr-scale 0.6 --harmonics 0.3
+               --segments 576 --focus 2      (1160 steps on twice the
+                                              segments; the loss the root
+                                              mean square of their errors)
 """
 import argparse
 import os
@@ -362,13 +368,15 @@ def esr(y, ref):
     return float(np.sum((y - ref) ** 2) / np.sum(ref ** 2))
 
 
-def loss_fn(y, ref):
+def loss_fn(y, ref, focus=1.0):
     """Mean of the segments' own error-to-signal ratios plus their squared
     offsets (full length, DC kept), so quiet segments weigh as much as loud
-    ones; silent segments count through the floor."""
+    ones; silent segments count through the floor. A focus above 1 takes the
+    power mean of that order instead, which weighs the worst segments more."""
     T = y.shape[1]
     e = torch.sum((y - ref) ** 2, dim=1) + T * (y.mean(dim=1) - ref.mean(dim=1)) ** 2
-    return torch.mean(e / (torch.sum(ref ** 2, dim=1) + 1e-6 * T))
+    r = e / (torch.sum(ref ** 2, dim=1) + 1e-6 * T)
+    return torch.mean(r) if focus == 1.0 else torch.mean(r ** focus) ** (1.0 / focus)
 
 
 def linearity_probe(T=4096):
@@ -474,13 +482,14 @@ def linear_path(name, net, scale=LINEAR_INPUT):
     print("%s: linear path for a gain of %.4f at Saturation 0 (block 0 weights %.1f)" % (name, gain, g), flush=True)
 
 
-def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False, harmonics=0.0):
+def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False, harmonics=0.0,
+          focus=1.0, segments=None):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     torch.manual_seed(cfg["seed"])
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
-    xtr, ctr, ytr, _ = render(name, rng, cfg["train"], T=cfg.get("seg", SEG))
+    xtr, ctr, ytr, _ = render(name, rng, segments or cfg["train"], T=cfg.get("seg", SEG))
     xte, cte, yte, kte = render(name, np.random.default_rng(cfg["seed"] + 1000), cfg["test"], TEST_KNOBS, SEG_TEST)
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
@@ -509,7 +518,7 @@ def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=Fa
         idx = torch.randint(0, len(X), (cfg["batch"],))
         w = model.weights()
         y = forward(w, variant, X[idx], C[idx], cfg["in_scale"], cfg["out_scale"])
-        loss = loss_fn(y, Y[idx])
+        loss = loss_fn(y, Y[idx], focus)
         if variant == "overdrive":
             loss = loss + linearity_loss(forward(w, variant, LX, LC, cfg["in_scale"], cfg["out_scale"]))
         if harmonics:
@@ -589,6 +598,10 @@ def main():
                     help="overdrive: set up its path at Saturation 0 as a gain before training")
     ap.add_argument("--harmonics", type=float, default=0.0,
                     help="fuzz: weight of the term on the harmonics of steady tones")
+    ap.add_argument("--focus", type=float, default=1.0,
+                    help="order of the power mean over the segments' errors (1: plain mean)")
+    ap.add_argument("--segments", type=int, default=None,
+                    help="training segments to render (default: the network's setup)")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -601,7 +614,7 @@ def main():
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
             train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start,
-                  args.harmonics)
+                  args.harmonics, args.focus, args.segments)
 
 
 if __name__ == "__main__":
