@@ -103,7 +103,8 @@ int main(int argc, char** argv)
                 folders.write(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), "settings-dialog.png");
                 ComboBox* output = nullptr;
                 std::function<void(Component&)> find = [&](Component& c) {
-                    if (auto* combo = dynamic_cast<ComboBox*>(&c); combo != nullptr && combo->getText().startsWith("USB"))
+                    if (auto* combo = dynamic_cast<ComboBox*>(&c);
+                        output == nullptr && combo != nullptr && combo->getText().startsWith("USB"))
                         output = combo;
                     for (auto* child : c.getChildren())
                         find(*child);
@@ -117,12 +118,14 @@ int main(int argc, char** argv)
                     auto* menu = desktop.getComponent(desktop.getNumComponents() - 1);
                     if (menu != nullptr && menu != dialog.getComponent())
                     {
-                        // The list over the dialog, as the screen shows them.
-                        Image both(Image::RGB, dialog->getWidth(), dialog->getHeight() + 60, true);
+                        // The list over the dialog, as the screen shows them; the
+                        // picture grows only where the list reaches past the dialog.
+                        const auto at = menu->getScreenPosition() - dialog->getScreenPosition();
+                        Image both(Image::RGB, jmax(dialog->getWidth(), at.x + menu->getWidth()),
+                                   jmax(dialog->getHeight(), at.y + menu->getHeight()), true);
                         Graphics g(both);
                         g.fillAll(Colours::black);
                         g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds(), true, 1.0f), 0, 0);
-                        const auto at = menu->getScreenPosition() - dialog->getScreenPosition();
                         g.drawImageAt(menu->createComponentSnapshot(menu->getLocalBounds(), true, 1.0f), at.x, at.y);
                         folders.write(both, "settings-device-list.png");
                     }
