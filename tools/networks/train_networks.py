@@ -553,7 +553,10 @@ def evaluate(name, net, xte, cte, yte, kte):
     w64 = to_torch64(net)
     with torch.no_grad():
         yhat = forward(w64, variant, torch.tensor(xte), torch.tensor(cte), cfg["in_scale"], cfg["out_scale"]).numpy()
-    loud = np.sum(yte ** 2, axis=1) > 0
+    # Segments whose circuit output stays below -90 dBFS RMS (a gated or
+    # silent note) have no meaningful ratio: they are reported by the level
+    # the network puts out for them instead.
+    loud = np.sqrt(np.mean(yte ** 2, axis=1)) > 10.0 ** (-90.0 / 20.0)
     seg = np.sum((yhat - yte) ** 2, axis=1) / np.maximum(np.sum(yte ** 2, axis=1), 1e-30)
     print("%s held-out error-to-signal ratio (%d fresh segments of %d frames, full length, DC kept):"
           % (name, len(xte), xte.shape[1]))
@@ -567,6 +570,9 @@ def evaluate(name, net, xte, cte, yte, kte):
         if sel.any():
             print("  input peak %.2f-%.2f: %.4f (%d segments)" % (lo, hi, esr(yhat[sel], yte[sel]), sel.sum()))
     print("  overall: %.4f" % esr(yhat[loud], yte[loud]))
+    if (~loud).any():
+        print("  %d segments below -90 dBFS from the circuit: the network's largest output on them %.3g"
+              % (np.sum(~loud), np.max(np.abs(yhat[~loud]))))
     sil = np.zeros((21, 2048))
     conds = np.linspace(0.0, 1.0, 21)
     if name == "GrindelModel":
