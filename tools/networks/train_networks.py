@@ -76,6 +76,10 @@ from the weight sets committed before):
                --segments 576 --focus 2      (1160 steps on twice the
                                               segments; the loss the root
                                               mean square of their errors)
+  GrindelModel --minutes 100 --threads 4 --lr-scale 0.6 --harmonics 0.3
+               --segments 576 --focus 3      (1367 steps; the cubic mean
+                                              of the errors did better at
+                                              every knob than the square)
 """
 import argparse
 import os
