@@ -15,7 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # first size (100 %) with the platform's own title bar, which a bare virtual
 # display does not draw.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  app="$1"; work="$2"; here="$3"
+  app="$1"; work="$2"; here="$3"; settings="$4"
   wait_for_window() {
     for _ in $(seq 100); do
       w=$(xdotool search --onlyvisible --name "Quillon Plugin Suite" 2>/dev/null | tail -1)
@@ -35,7 +35,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait_for_window > /dev/null
   sleep 1
   quit_app $pid
-  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/before.settings"
+  cp "$settings" "$work/before.settings"
 
   "$app" > "$work/first.log" 2>&1 &
   pid=$!
@@ -48,12 +48,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool mousemove --window "$w" --sync 692 $(( height - 578 + 28 )) click 1
   # The autosave looks once a second; a loaded machine gets up to 10 s.
   for _ in $(seq 100); do
-    [ "$(python3 "$here/state_value.py" "$work/.config/Quillon/Quillon Plugin Suite.settings" Tuner_On 2>/dev/null)" = "Tuner_On 1.0" ] && break
+    [ "$(python3 "$here/state_value.py" "$settings" Tuner_On 2>/dev/null)" = "Tuner_On 1.0" ] && break
     sleep 0.1
   done
   kill -KILL $pid
   wait $pid 2>/dev/null
-  cp "$work/.config/Quillon/Quillon Plugin Suite.settings" "$work/after_kill.settings"
+  cp "$settings" "$work/after_kill.settings"
 
   "$app" > "$work/second.log" 2>&1 &
   pid=$!
@@ -61,7 +61,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 3
   quit_app $pid
   echo $? > "$work/exit.txt"
-' kill_restore "$app" "$work" "$here"
+' kill_restore "$app" "$work" "$here" "$settings"
 
 status=0
 before=$(python3 "$here/state_value.py" "$work/before.settings" Tuner_On)

@@ -375,12 +375,12 @@ def esr(y, ref):
 def loss_fn(y, ref, focus=1.0):
     """Mean of the segments' own error-to-signal ratios plus their squared
     offsets (full length, DC kept), so quiet segments weigh as much as loud
-    ones; silent segments count through the floor. A focus above 1 takes the
-    power mean of that order instead, which weighs the worst segments more."""
+    ones; silent segments count through the floor. A focus above 1 makes it
+    the power mean of that order, which weighs the worst segments more."""
     T = y.shape[1]
     e = torch.sum((y - ref) ** 2, dim=1) + T * (y.mean(dim=1) - ref.mean(dim=1)) ** 2
     r = e / (torch.sum(ref ** 2, dim=1) + 1e-6 * T)
-    return torch.mean(r) if focus == 1.0 else torch.mean(r ** focus) ** (1.0 / focus)
+    return torch.mean(r ** focus) ** (1.0 / focus)
 
 
 def linearity_probe(T=4096):
