@@ -3,7 +3,7 @@ simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
         [--threads T] [--minutes M] [--harmonics W] [--focus P]
-        [--segments K] [--evaluate]
+        [--segments K] [--high-knobs S] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
 For each network: render training and held-out signals (signals.py: notes,
@@ -11,14 +11,16 @@ sweeps, bursts at quiet to loud levels, silent segments and notes that stop)
 through the circuit it stands for (circuits.py, solved to convergence at four
 times the rate and band-limited) with a knob value drawn per segment, train
 the exact forward pass of the network in torch (each block's state recurrence
-is linear and runs over whole sequences as chunked products with the powers
-of its decays) from the committed weights, and write src/dsp/data/NAME.{h,cpp}
+is linear: a first-order filter per state over whole sequences, in double
+precision, whose gradient is the same filter run backwards) from the
+committed weights, and write src/dsp/data/NAME.{h,cpp}
 and the forward-pass check data tests/dsp/data/NAMEReference.h. The loss is
 the mean (or with --focus P the power mean of order P, which weighs the worst
 segments more) of the segments' own error-to-signal ratios over the full
 segment with DC kept, plus the squared offset of each; the fuzz's can also
 count the harmonics and total distortion of steady bass tones against its
-circuit's (--harmonics); the overdrive's also counts what of steady sines at
+circuit's (--harmonics), and --high-knobs S redraws a share S of the training
+segments' knob values from the upper half of the knob; the overdrive's also counts what of steady sines at
 Saturation 0 is not linear in the level (its circuit makes no harmonics
 there, so only block 0 acts at that setting, in its activations' linear
 range: see structure and linear_path).
@@ -85,9 +87,11 @@ import argparse
 import os
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import torch
+from scipy.signal import lfilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import circuits  # noqa: E402
@@ -129,7 +133,7 @@ def fuzz_conditioning(z):
     return np.clip(z, 0.2, 1.0), np.clip(3.75 * z + 0.1, 0.1, 1.0)
 
 
-def render(name, rng, count, knobs=None, T=SEG):
+def render(name, rng, count, knobs=None, T=SEG, high=0.0):
     """(network inputs, conditioning values, reference outputs, knob values).
     Training draws one knob value per segment; held-out sets give each of
     TEST_KNOBS an equal share."""
@@ -139,6 +143,10 @@ def render(name, rng, count, knobs=None, T=SEG):
         k = rng.uniform(0.0, 1.0, count)
         k[rng.uniform(size=count) < 0.1] = 0.0
         k[rng.uniform(size=count) < 0.1] = 1.0
+        if high:
+            # Redraw a share of the segments from the upper half of the knob.
+            sel = rng.uniform(size=count) < high
+            k[sel] = rng.uniform(0.5, 1.0, sel.sum())
     else:
         k = np.resize(np.asarray(knobs, np.float64), count)
     if name == "ScorraSaturationModel":
@@ -167,28 +175,38 @@ def shift(a):
     return torch.nn.functional.pad(a, (1, 0))[..., :-1]
 
 
-def linear_recurrence(s, lam, chunk=64):
-    """x_t = lam * x_(t-1) + s_t from x_(-1) = 0, for s of shape (N, B, T):
-    within chunks of 64 frames as a product with the matrix of powers of lam,
-    then the chunk-end states carried from chunk to chunk."""
-    N, B, T = s.shape
-    L = chunk
-    J = T // L
-    logl = torch.log(lam)
-    i = torch.arange(L, dtype=s.dtype)
-    diff = i[:, None] - i[None, :]
-    powers = torch.where(diff >= 0, torch.exp(torch.clamp(diff, min=0)[None] * logl[:, None, None]),
-                         torch.zeros((), dtype=s.dtype))  # (N, L, L), [n, i, j] = lam^(i - j)
-    local = torch.bmm(s.reshape(N, B * J, L), powers.transpose(1, 2)).reshape(N, B, J, L)
-    ends = local[..., -1]
-    lamL = torch.exp(L * logl)[:, None]
-    carry = [torch.zeros_like(ends[..., 0])]
-    for j in range(J - 1):
-        carry.append(lamL * carry[-1] + ends[..., j])
-    carry = torch.stack(carry, dim=-1)  # state before each chunk, (N, B, J)
-    grow = torch.exp((i + 1)[None, :] * logl[:, None])  # (N, L): lam^(i+1)
-    x = local + carry[..., None] * grow[:, None, None, :]
-    return x.reshape(N, B, T)
+class LinearRecurrence(torch.autograd.Function):
+    """x_t = lam * x_(t-1) + s_t from x_(-1) = 0, for s of shape (N, B, T)
+    with one lam per state: a first-order filter per state in double
+    precision. The gradient runs the same filter backwards in time."""
+
+    @staticmethod
+    def forward(ctx, s, lam):
+        x = first_order(s.detach().double().numpy(), lam.detach().double().numpy())
+        ctx.save_for_backward(torch.from_numpy(x), lam)
+        return torch.from_numpy(x).to(s.dtype)
+
+    @staticmethod
+    def backward(ctx, g):
+        x, lam = ctx.saved_tensors
+        gs = first_order(g.double().numpy()[..., ::-1], lam.detach().double().numpy())[..., ::-1]
+        glam = np.einsum("nbt,nbt->n", gs[..., 1:], x.numpy()[..., :-1])
+        return torch.from_numpy(gs.copy()).to(g.dtype), torch.from_numpy(glam).to(lam.dtype)
+
+
+def first_order(s, lam):
+    x = np.empty(s.shape)
+
+    def run(n):
+        x[n] = lfilter([1.0], [1.0, -lam[n]], s[n], axis=-1)
+
+    # The filter releases the interpreter's lock: the states in parallel.
+    with ThreadPoolExecutor(torch.get_num_threads()) as pool:
+        list(pool.map(run, range(len(lam))))
+    return x
+
+
+linear_recurrence = LinearRecurrence.apply
 
 
 def forward(w, variant, x, cond, in_scale, out_scale):
@@ -487,13 +505,13 @@ def linear_path(name, net, scale=LINEAR_INPUT):
 
 
 def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False, harmonics=0.0,
-          focus=1.0, segments=None):
+          focus=1.0, segments=None, high=0.0):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     torch.manual_seed(cfg["seed"])
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
-    xtr, ctr, ytr, _ = render(name, rng, segments or cfg["train"], T=cfg.get("seg", SEG))
+    xtr, ctr, ytr, _ = render(name, rng, segments or cfg["train"], T=cfg.get("seg", SEG), high=high)
     xte, cte, yte, kte = render(name, np.random.default_rng(cfg["seed"] + 1000), cfg["test"], TEST_KNOBS, SEG_TEST)
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
@@ -612,6 +630,8 @@ def main():
                     help="order of the power mean over the segments' errors (1: plain mean)")
     ap.add_argument("--segments", type=int, default=None,
                     help="training segments to render (default: the network's setup)")
+    ap.add_argument("--high-knobs", type=float, default=0.0,
+                    help="share of training segments redrawn from the upper half of the knob")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -624,7 +644,7 @@ def main():
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
             train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start,
-                  args.harmonics, args.focus, args.segments)
+                  args.harmonics, args.focus, args.segments, args.high_knobs)
 
 
 if __name__ == "__main__":
