@@ -82,6 +82,11 @@ from the weight sets committed before):
                --segments 576 --focus 3      (1367 steps; the cubic mean
                                               of the errors did better at
                                               every knob than the square)
+  GrindelModel --minutes 100 --threads 2 --lr-scale 0.6 --harmonics 0.3
+               --segments 576 --focus 4      (2834 steps, the first run with
+                                              the recurrence as a filter;
+                                              the order-4 mean did best at
+                                              the highest Fuzz)
 """
 import argparse
 import os
