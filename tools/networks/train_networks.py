@@ -19,11 +19,11 @@ the mean (or with --focus P the power mean of order P, which weighs the worst
 segments more) of the segments' own error-to-signal ratios over the full
 segment with DC kept, plus the squared offset of each; the fuzz's can also
 count the harmonics and total distortion of steady bass tones against its
-circuit's (--harmonics), and --high-knobs S redraws a share S of the training
-segments' knob values from the upper half of the knob; the overdrive's also counts what of steady sines at
-Saturation 0 is not linear in the level (its circuit makes no harmonics
-there, so only block 0 acts at that setting, in its activations' linear
-range: see structure and linear_path).
+circuit's (--harmonics), and --high-knobs S redraws a share S of the
+training segments' knob values from the upper half of the knob; the
+overdrive's also counts what of steady sines at Saturation 0 is not linear in
+the level (its circuit makes no harmonics there, so only block 0 acts at that
+setting, in its activations' linear range: see structure and linear_path).
 
 Silence in gives exactly nothing out, by construction rather than by
 training: the overdrive has no biases (its circuit is symmetric); the
@@ -187,9 +187,9 @@ class LinearRecurrence(torch.autograd.Function):
 
     @staticmethod
     def forward(ctx, s, lam):
-        x = first_order(s.detach().double().numpy(), lam.detach().double().numpy())
-        ctx.save_for_backward(torch.from_numpy(x), lam)
-        return torch.from_numpy(x).to(s.dtype)
+        x = torch.from_numpy(first_order(s.detach().double().numpy(), lam.detach().double().numpy()))
+        ctx.save_for_backward(x, lam)
+        return x.to(s.dtype)
 
     @staticmethod
     def backward(ctx, g):
