@@ -87,6 +87,10 @@ from the weight sets committed before):
                                               the recurrence as a filter;
                                               the order-4 mean did best at
                                               the highest Fuzz)
+  GrindelModel --minutes 110 --threads 2 --lr-scale 0.8 --harmonics 0.3
+               --segments 576 --focus 4      (3011 steps; at scale 0.6, with
+                                              order 6 or on 768 segments it
+                                              did less well at high Fuzz)
 """
 import argparse
 import os
