@@ -91,6 +91,12 @@ from the weight sets committed before):
                --segments 576 --focus 4      (3011 steps; at scale 0.6, with
                                               order 6 or on 768 segments it
                                               did less well at high Fuzz)
+  GrindelModel --minutes 110 --threads 2 --lr-scale 0.8 --harmonics 0.3
+               --segments 576 --focus 4 --high-knobs 0.3
+                                             (3095 steps; without the upper
+                                              half's share, at scale 1.0 or
+                                              order 5 it did less well at
+                                              middle and high Fuzz)
 """
 import argparse
 import os
