@@ -97,6 +97,11 @@ from the weight sets committed before):
                                               half's share, at scale 1.0 or
                                               order 5 it did less well at
                                               middle and high Fuzz)
+  GrindelModel --minutes 110 --threads 2 --lr-scale 0.6 --harmonics 0.3
+               --segments 576 --focus 4 --high-knobs 0.3
+                                             (3154 steps; at scale 0.8, or
+                                              with a share of 0.4 or 0.5, it
+                                              did less well at high Fuzz)
 """
 import argparse
 import os
