@@ -174,9 +174,12 @@ expect() {
   return 1
 }
 
-# render <name>: plays the test signal and records <name>-out.wav.
+# render <name>: plays the test signal and records <name>-out.wav. The tool
+# bounds its own wait for the recording; the outer limit also covers a JACK
+# call that never returns.
 render() {
-  "$audio" "$work/$1" > "$work/$1.log" 2>&1 || { fail "rendering $1: $(cat "$work/$1.log")"; return 1; }
+  timeout -k 5 60 "$audio" "$work/$1" > "$work/$1.log" 2>&1 \
+    || { fail "rendering $1 (exit $?): $(cat "$work/$1.log")"; return 1; }
   log "$(cat "$work/$1.log")"
 }
 
