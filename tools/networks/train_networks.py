@@ -99,15 +99,11 @@ from the weight sets committed before):
                                               middle and high Fuzz)
   GrindelModel --minutes 110 --threads 2 --lr-scale 0.6 --harmonics 0.3
                --segments 576 --focus 4 --high-knobs 0.3
-                                             (3154 steps; at scale 0.8, or
-                                              with a share of 0.4 or 0.5, it
-                                              did less well at high Fuzz)
-  GrindelModel --minutes 110 --threads 2 --lr-scale 0.6 --harmonics 0.3
-               --segments 576 --focus 4 --high-knobs 0.3
-                                             (3152 steps, the same recipe
-                                              again; at scale 0.4, with a
-                                              share of 0.35 or order 5 it
-                                              did less well at middle Fuzz)
+                                             (run twice, 3154 and 3152
+                                              steps; at scale 0.4 or 0.8,
+                                              with a share of 0.35, 0.4 or
+                                              0.5, or order 5 it did less
+                                              well at middle or high Fuzz)
 """
 import argparse
 import os
