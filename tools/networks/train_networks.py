@@ -104,6 +104,12 @@ from the weight sets committed before):
                                               with a share of 0.35, 0.4 or
                                               0.5, or order 5 it did less
                                               well at middle or high Fuzz)
+  GrindelModel --minutes 110 --threads 2 --lr-scale 0.6 --harmonics 0.2
+               --segments 576 --focus 4 --high-knobs 0.3
+                                             (2782 steps; lower error at
+                                              every knob than the recipe
+                                              above again, at scale 0.5 or
+                                              with a share of 0.35)
 """
 import argparse
 import os
