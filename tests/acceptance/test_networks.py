@@ -104,7 +104,7 @@ def fidelity(folder):
     d = signals.make_batch(rng, len(knobs), SEG, [0.01, 0.05, 0.15, 0.4, 1.0])
     sp, gain = np.clip(knobs, 0.2, 1.0), np.clip(3.75 * knobs + 0.1, 0.1, 1.0)
     x = shaper(d) * gain[:, None]
-    report("fuzz Fuzz", knobs, x, sp, circuits.fuzz_pair(x, sp), "grindel", 0.05, 0.06)
+    report("fuzz Fuzz", knobs, x, sp, circuits.fuzz_pair(x, sp), "grindel", 0.05, 0.055)
 
     x = signals.make_batch(rng, 2 * per_knob, SEG, [0.02, 0.2, 0.6, 1.5, 3.5, 8.0])
     report("amplifier", [0.0] * len(x), x, np.zeros(len(x)), circuits.triode_preamp(x), "wn380", 0.02, 0.02)
