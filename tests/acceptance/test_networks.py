@@ -100,14 +100,21 @@ def fidelity(folder):
     x = signals.make_batch(rng, len(knobs), SEG, [0.005, 0.03, 0.1, 0.3, 0.7, 1.2])
     report("overdrive Saturation", knobs, x, knobs, circuits.opamp_clipper(x, knobs), "scorra", 0.02, 0.02)
 
-    knobs = np.repeat([0.1, 0.45, 0.9], per_knob)
-    d = signals.make_batch(rng, len(knobs), SEG, [0.01, 0.05, 0.15, 0.4, 1.0])
-    sp, gain = np.clip(knobs, 0.2, 1.0), np.clip(3.75 * knobs + 0.1, 0.1, 1.0)
-    x = shaper(d) * gain[:, None]
-    report("fuzz Fuzz", knobs, x, sp, circuits.fuzz_pair(x, sp), "grindel", 0.05, 0.055)
+    def fuzz(values, guard):
+        knobs = np.repeat(values, per_knob)
+        d = signals.make_batch(rng, len(knobs), SEG, [0.01, 0.05, 0.15, 0.4, 1.0])
+        sp, gain = np.clip(knobs, 0.2, 1.0), np.clip(3.75 * knobs + 0.1, 0.1, 1.0)
+        x = shaper(d) * gain[:, None]
+        report("fuzz Fuzz", knobs, x, sp, circuits.fuzz_pair(x, sp), "grindel", 0.05, guard)
+
+    fuzz([0.1, 0.45, 0.9], 0.05)
 
     x = signals.make_batch(rng, 2 * per_knob, SEG, [0.02, 0.2, 0.6, 1.5, 3.5, 8.0])
     report("amplifier", [0.0] * len(x), x, np.zeros(len(x)), circuits.triode_preamp(x), "wn380", 0.02, 0.02)
+    # The fuzz knob's two ends and a value between middle and high, drawn
+    # last so that the draws above stay as they are.
+    fuzz([0.0, 0.6], 0.05)
+    fuzz([1.0], 0.13)
     for k, v in circuits.STATS.items():
         print("     reference %s: worst Newton residual %.3g, most iterations %d, %d steps not converged"
               % (k, v["residual"], v["max_iter"], v["unconverged"]))

@@ -112,10 +112,12 @@ from the weight sets committed before):
                                               with a share of 0.35)
   GrindelModel --minutes 110 --threads 2 --lr-scale 0.6 --harmonics 0.15
                --segments 576 --focus 4 --high-knobs 0.3
-                                             (3045 steps; lowest error at
-                                              its worst knob value, against
-                                              the 0.2 recipe again, at scale
-                                              0.7 or with a share of 0.35)
+                                             (run twice, 3045 and 3145
+                                              steps; lowest error at its
+                                              worst knob value, against the
+                                              0.2 recipe again, at scale 0.7,
+                                              with a share of 0.35 or with a
+                                              harmonic weight of 0.1)
 """
 import argparse
 import os
