@@ -3,7 +3,7 @@ simulations and writes their weight sets as C++ data.
 
   /usr/bin/python3 tools/networks/train_networks.py [NAME ...] [--steps N]
         [--threads T] [--minutes M] [--harmonics W] [--focus P]
-        [--segments K] [--high-knobs S] [--evaluate]
+        [--segments K] [--high-knobs S] [--top-knobs S] [--evaluate]
 
 NAME is ScorraSaturationModel, GrindelModel or WN380Model (default: all).
 For each network: render training and held-out signals (signals.py: notes,
@@ -20,7 +20,8 @@ segments more) of the segments' own error-to-signal ratios over the full
 segment with DC kept, plus the squared offset of each; the fuzz's can also
 count the harmonics and total distortion of steady bass tones against its
 circuit's (--harmonics), and --high-knobs S redraws a share S of the
-training segments' knob values from the upper half of the knob; the
+training segments' knob values from the upper half of the knob and
+--top-knobs S sets a share S of them to the knob's top; the
 overdrive's also counts what of steady sines at Saturation 0 is not linear in
 the level (its circuit makes no harmonics there, so only block 0 acts at that
 setting, in its activations' linear range: see structure and linear_path).
@@ -169,7 +170,7 @@ def fuzz_conditioning(z):
     return np.clip(z, 0.2, 1.0), np.clip(3.75 * z + 0.1, 0.1, 1.0)
 
 
-def render(name, rng, count, knobs=None, T=SEG, high=0.0):
+def render(name, rng, count, knobs=None, T=SEG, high=0.0, top=0.0):
     """(network inputs, conditioning values, reference outputs, knob values).
     Training draws one knob value per segment; held-out sets give each of
     TEST_KNOBS an equal share."""
@@ -183,6 +184,8 @@ def render(name, rng, count, knobs=None, T=SEG, high=0.0):
             # Redraw a share of the segments from the upper half of the knob.
             sel = rng.uniform(size=count) < high
             k[sel] = rng.uniform(0.5, 1.0, sel.sum())
+        if top:
+            k[rng.uniform(size=count) < top] = 1.0
     else:
         k = np.resize(np.asarray(knobs, np.float64), count)
     if name == "ScorraSaturationModel":
@@ -541,13 +544,13 @@ def linear_path(name, net, scale=LINEAR_INPUT):
 
 
 def train(name, steps, minutes, lr_scale=1.0, readout_scale=1.0, linear_start=False, harmonics=0.0,
-          focus=1.0, segments=None, high=0.0):
+          focus=1.0, segments=None, high=0.0, top=0.0):
     cfg = SETUP[name]
     variant = netdef.NETWORKS[name]["variant"]
     torch.manual_seed(cfg["seed"])
     rng = np.random.default_rng(cfg["seed"])
     t0 = time.time()
-    xtr, ctr, ytr, _ = render(name, rng, segments or cfg["train"], T=cfg.get("seg", SEG), high=high)
+    xtr, ctr, ytr, _ = render(name, rng, segments or cfg["train"], T=cfg.get("seg", SEG), high=high, top=top)
     xte, cte, yte, kte = render(name, np.random.default_rng(cfg["seed"] + 1000), cfg["test"], TEST_KNOBS, SEG_TEST)
     print("%s: rendered %d + %d segments in %.0f s" % (name, len(xtr), len(xte), time.time() - t0), flush=True)
 
@@ -668,6 +671,8 @@ def main():
                     help="training segments to render (default: the network's setup)")
     ap.add_argument("--high-knobs", type=float, default=0.0,
                     help="share of training segments redrawn from the upper half of the knob")
+    ap.add_argument("--top-knobs", type=float, default=0.0,
+                    help="share of training segments set to the knob's top")
     ap.add_argument("--evaluate", action="store_true",
                     help="skip training: evaluate the committed weights on the held-out set")
     args = ap.parse_args()
@@ -680,7 +685,7 @@ def main():
             evaluate(name, netdef.load_cpp(name, DATA_DIR), xte, cte, yte, kte)
         else:
             train(name, args.steps, args.minutes, args.lr_scale, args.readout_scale, args.linear_start,
-                  args.harmonics, args.focus, args.segments, args.high_knobs)
+                  args.harmonics, args.focus, args.segments, args.high_knobs, args.top_knobs)
 
 
 if __name__ == "__main__":
