@@ -123,9 +123,9 @@ from the weight sets committed before):
                --segments 576 --focus 4 --high-knobs 0.3 --top-knobs 0.15
                                              (2914 steps; error at Fuzz 1
                                               from 0.126 to 0.095; at scale
-                                              0.6 with a top share of 0.1 or
-                                              0.2 it did less well there, on
-                                              640 segments or with a share of
+                                              0.6 with a top share of 0.1 it
+                                              did less well there, on 640
+                                              segments or with a top share of
                                               0.2 it passed 0.05 at middle or
                                               high Fuzz)
 """
