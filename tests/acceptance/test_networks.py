@@ -114,7 +114,7 @@ def fidelity(folder):
     # The fuzz knob's two ends and a value between middle and high, drawn
     # last so that the draws above stay as they are.
     fuzz([0.0, 0.6], 0.05)
-    fuzz([1.0], 0.10)
+    fuzz([1.0], 0.085)
     for k, v in circuits.STATS.items():
         print("     reference %s: worst Newton residual %.3g, most iterations %d, %d steps not converged"
               % (k, v["residual"], v["max_iter"], v["unconverged"]))

@@ -128,6 +128,14 @@ from the weight sets committed before):
                                               segments or with a top share of
                                               0.2 it passed 0.05 at middle or
                                               high Fuzz)
+  GrindelModel --minutes 110 --threads 2 --lr-scale 0.5 --harmonics 0.15
+               --segments 576 --focus 4 --high-knobs 0.3 --top-knobs 0.2
+                                             (3248 steps; error at Fuzz 1
+                                              from 0.095 to 0.079; at scale
+                                              0.3 or 0.4 it did a little less
+                                              well there, on 640 segments it
+                                              reached 0.075 with no margin
+                                              left at Fuzz 0.45)
 """
 import argparse
 import os
