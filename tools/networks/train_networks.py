@@ -132,10 +132,11 @@ from the weight sets committed before):
                --segments 576 --focus 4 --high-knobs 0.3 --top-knobs 0.2
                                              (3248 steps; error at Fuzz 1
                                               from 0.095 to 0.079; at scale
-                                              0.3 or 0.4 it did a little less
-                                              well there, on 640 segments it
-                                              reached 0.075 with no margin
-                                              left at Fuzz 0.45)
+                                              0.4, or at 0.3 with a top share
+                                              of 0.25, it did a little less
+                                              well there; at scale 0.4 on 640
+                                              segments it reached 0.075 with
+                                              no margin left at Fuzz 0.45)
 """
 import argparse
 import os
